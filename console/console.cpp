@@ -1,0 +1,59 @@
+#include "console.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace console {
+namespace {
+
+Screen model;
+Frontend *active = nullptr;
+
+}  // namespace
+
+void attach(Frontend *frontend) {
+  active = frontend;
+  model.clear();
+}
+
+const Screen &screen() {
+  return model;
+}
+
+void clear() {
+  model.clear();
+}
+void moveTo(int column, int row) {
+  model.moveTo(column, row);
+}
+int column() {
+  return model.column();
+}
+int row() {
+  return model.row();
+}
+void put(const char *text) {
+  model.put(text);
+}
+
+void putf(const char *format, ...) {
+  // Every formatted text of the quiz fits one screen; a longer one is cut, not overrun.
+  char text[Screen::kColumns * Screen::kRows + 1];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  model.put(text);
+}
+
+int readKey() {
+  return active->waitForKey(model);
+}
+void finish() {
+  active->finish(model);
+}
+void report(const char *message) {
+  active->report(message);
+}
+
+}  // namespace console

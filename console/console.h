@@ -1,0 +1,39 @@
+// The text console the quiz writes to and reads keys from: one screen model, shown to a person
+// by a front end.
+#pragma once
+
+#include "screen.h"
+
+namespace console {
+
+// A key that arrives as more than one byte (cursor and function keys); no dialogue accepts it.
+constexpr int kOtherKey = -1;
+
+// Shows the screen model to a person and delivers the keys.
+class Frontend {
+ public:
+  virtual ~Frontend() = default;
+  // The program is about to wait: show the screen, then return the next key, a byte 0..255 or
+  // kOtherKey.
+  virtual int waitForKey(const Screen &screen) = 0;
+  // The program ends: leave the last screen where the person can read it.
+  virtual void finish(const Screen &screen) = 0;
+  // A failure message in CP437, beyond the screen where the front end has a place for it.
+  virtual void report(const char *message) { (void)message; }
+};
+
+// The front end that the functions below serve from now on; the screen is cleared.
+void attach(Frontend *frontend);
+const Screen &screen();
+
+void clear();
+void moveTo(int column, int row);
+int column();
+int row();
+void put(const char *text);
+void putf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+int readKey();
+void finish();
+void report(const char *message);
+
+}  // namespace console

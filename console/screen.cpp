@@ -1,0 +1,68 @@
+#include "screen.h"
+
+#include <cstring>
+
+#include "cp437.h"
+
+namespace console {
+
+void Screen::clear() {
+  std::memset(cells_, ' ', sizeof cells_);
+  column_ = 1;
+  row_ = 1;
+}
+
+void Screen::moveTo(int column, int row) {
+  if (column < 1 || column > kColumns || row < 1 || row > kRows) return;
+  column_ = column;
+  row_ = row;
+}
+
+void Screen::nextRow() {
+  column_ = 1;
+  if (row_ < kRows) {
+    ++row_;
+    return;
+  }
+  std::memmove(cells_[0], cells_[1], sizeof cells_ - sizeof cells_[0]);
+  std::memset(cells_[kRows - 1], ' ', sizeof cells_[0]);
+}
+
+void Screen::put(unsigned char byte) {
+  if (byte == '\n') {
+    nextRow();
+    return;
+  }
+  if (byte == '\t') {
+    do {
+      put(static_cast<unsigned char>(' '));
+    } while ((column_ - 1) % 8 != 0);
+    return;
+  }
+  cells_[row_ - 1][column_ - 1] = byte;
+  if (column_ == kColumns) {
+    nextRow();
+  } else {
+    ++column_;
+  }
+}
+
+void Screen::put(const char *text) {
+  for (const char *p = text; *p != '\0'; ++p) put(static_cast<unsigned char>(*p));
+}
+
+std::string Screen::rowText(int row) const {
+  int end = kColumns;
+  while (end > 0 && cells_[row - 1][end - 1] == ' ') --end;
+  std::string text;
+  for (int column = 1; column <= end; ++column) {
+    appendUtf8(text, cp437ToUnicode(cell(column, row)));
+  }
+  return text;
+}
+
+bool Screen::sameCells(const Screen &other) const {
+  return std::memcmp(cells_, other.cells_, sizeof cells_) == 0;
+}
+
+}  // namespace console

@@ -1,0 +1,41 @@
+// The screen model: 80 x 25 cells of CP437 bytes and a teletype cursor.
+#pragma once
+
+#include <string>
+
+namespace console {
+
+class Screen {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+
+  Screen() { clear(); }
+
+  // Every cell blank, the cursor at column 1, row 1.
+  void clear();
+  // Columns and rows count from 1; a move outside the screen is ignored.
+  void moveTo(int column, int row);
+  int column() const { return column_; }
+  int row() const { return row_; }
+
+  // A line feed goes to column 1 of the next row, a tab to the next column 8k+1; every other
+  // byte is stored in its cell. Writing into column 80 and leaving row 25 wrap and scroll.
+  void put(unsigned char byte);
+  void put(const char *text);
+
+  unsigned char cell(int column, int row) const { return cells_[row - 1][column - 1]; }
+  // The row's glyphs in UTF-8, trailing blanks removed: the row as a person reads it.
+  std::string rowText(int row) const;
+
+  bool sameCells(const Screen &other) const;
+
+ private:
+  void nextRow();
+
+  unsigned char cells_[kRows][kColumns];
+  int column_ = 1;
+  int row_ = 1;
+};
+
+}  // namespace console

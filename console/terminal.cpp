@@ -1,0 +1,9 @@
+#include "terminal.h"
+
+namespace console {
+
+Frontend *startTerminal() {
+  return nullptr;
+}
+
+}  // namespace console

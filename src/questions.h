@@ -1,0 +1,31 @@
+// The question file: the line reader, the start-up check, the class list, the question count,
+// and the selection of a random unasked question.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+
+#include "records.h"
+
+// The next line of the file without its line end; valid until the next call. At the end of
+// the file an empty line comes back and the file is in its end-of-file state.
+STRING fgetline(FILE *dat);
+
+// The field splitting rule of ';'-separated lines: the length of the field that begins at
+// `start`, and in `next` where the following field begins, or -1 when there is none.
+int nextfield(const char *line, int start, int *next);
+
+// Reads the whole file once as the loaders will and tests it against the limits of the
+// records. FALSE at the first fault, with the message for the author in `message`.
+constexpr int kMessageSize = 160;
+int checkfile(FILE *dat, char message[kMessageSize]);
+
+void readclasses(FILE *dat, Tklasse *list);
+void setQNR(FILE *dat);
+
+Tquestion selectrandomq(FILE *dat);
+int random(int n);
+void randomize();
+
+// The clock that seeds the random source; a test puts its own here.
+extern time_t (*readclock)();

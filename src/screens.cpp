@@ -1,0 +1,76 @@
+#include "screens.h"
+
+#include "../console/console.h"
+#include "questions.h"
+#include "scoring.h"
+#include "strings.h"
+
+const char kTitle[] = "TYPWAHL - welcher Typ sind Sie?";
+
+namespace {
+
+constexpr int kQuestionColumn = 2;
+constexpr int kAnswerColumn = 5;
+constexpr int kRightLimit = 79;
+constexpr int kEntryWidth = 26;
+
+// Waits for a key from 0 to `answers`; every other key is ignored without a trace.
+int readanswerkey(int answers) {
+  for (;;) {
+    signed char antwort = static_cast<signed char>(console::readKey());
+    int k = antwort - 48;
+    if (k >= 0 && k <= answers) return k;
+  }
+}
+
+int share(int points) {
+  if (NROQ == 0) return 0;
+  return static_cast<int>(static_cast<long>(points) * 100 / NROQ);
+}
+
+}  // namespace
+
+void askquestion(FILE *dat) {
+  Tquestion q = selectrandomq(dat);
+  if (ENDE) return;
+  console::moveTo(kQuestionColumn, 2);
+  putstring(q.quest, kQuestionColumn, kRightLimit);
+  console::put("\n");
+  int i = 0;
+  do {
+    console::putf(" %d) ", i + 1);
+    putstring(q.answer[i].answ, kAnswerColumn, kRightLimit);
+    ++i;
+  } while (i < kMaxAnswers && q.answer[i].answ[0] != '\0');
+  console::put("\n Antwort (0=Ende): ");
+  int k = readanswerkey(i);
+  if (k == 0) {
+    ENDE = 1;
+    return;
+  }
+  useanswer(q, k - 1);
+  ++NROQ;
+}
+
+void showresults(Tklasse *list) {
+  console::clear();
+  int startzeile = 24 - CNR / 3;
+  console::moveTo(1, startzeile - 1);
+  int x = 0;
+  int i = 0;
+  do {
+    if (console::row() > 23) {
+      ++x;
+      console::moveTo(1, startzeile - 1);
+    }
+    console::moveTo(x * kEntryWidth + 2, console::row() + 1);
+    if (strcompare(list[i].klasse, "Anzahl Fragen")) {
+      console::putf("%-14s = %3d / %3d  ", list[i].klasse, NROQ, QNR);
+    } else {
+      console::putf("%-14s = %3d %%    ", list[i].klasse, share(list[i].bewert));
+    }
+    ++i;
+  } while (i <= kMaxClasses && list[i].klasse[0] != '\0');
+  console::moveTo(1, 25);
+  console::putf("   \t\t   %s", kTitle);
+}

@@ -1,0 +1,77 @@
+#include "strings.h"
+
+#include "../console/console.h"
+
+void strcopyp(const char *s, STRING d, int start, char c) {
+  int i = start;
+  while (s[i] != c && s[i] != '\0') {
+    d[i - start] = s[i];
+    ++i;
+  }
+  d[i - start] = '\0';
+}
+
+void strcopyp(const char *s, STRING d, int start, int anz) {
+  for (int i = 0; i < anz; ++i) d[i] = s[start + i];
+  d[anz] = '\0';
+}
+
+int strcompare(const char *s, const char *d) {
+  for (int i = 0; s[i] != '\0'; ++i) {
+    if (s[i] != d[i]) return FALSE;
+  }
+  return TRUE;
+}
+
+int strlength(const char *s) {
+  int length = 0;
+  while (s[length] != '\0') ++length;
+  return length;
+}
+
+namespace {
+
+int nameorder(char c) {
+  unsigned char byte = static_cast<unsigned char>(c);
+  if (byte >= 'a' && byte <= 'z') return byte - 'a' + 'A';
+  return byte == 0xFF ? -1 : byte;
+}
+
+}  // namespace
+
+int einskleinerzwei(const char *e, const char *z) {
+  int i = 0;
+  while (nameorder(e[i]) == nameorder(z[i]) && e[i] != '\0' && z[i] != '\0') ++i;
+  return nameorder(e[i]) < nameorder(z[i]) ? TRUE : FALSE;
+}
+
+int einskleinerzweii(int e, int z) {
+  return e > z ? TRUE : FALSE;
+}
+
+void putstring(const char *s, int minx, int maxx) {
+  SHORTSTRING word;
+  int i = 0;
+  bool continued = false;  // the word is the rest of one too long for `word`
+  for (;;) {
+    int j = 0;
+    if (s[i] != '\0') {
+      do {
+        word[j++] = s[i++];
+      } while (s[i] != ' ' && s[i] != '\0' && j < kMaxNameLength);
+    }
+    word[j] = '\0';
+    // A word longer than `word` is printed whole, piece after piece, and wraps with the row.
+    bool goesOn = s[i] != ' ' && s[i] != '\0';
+    if (!continued && maxx - console::column() < strlength(word)) {
+      console::moveTo(minx, console::row() + 1);
+    }
+    console::put(word);
+    continued = goesOn;
+    if (goesOn) continue;
+    console::put(" ");
+    if (j == 0 || s[i] == '\0') break;
+    ++i;
+  }
+  console::put("\n");
+}

@@ -1,0 +1,20 @@
+// Copying, matching and ordering names, and word-wrapped printing.
+#pragma once
+
+#include "records.h"
+
+// Copies s[start..] into d up to, not including, the first `c` or terminator.
+void strcopyp(const char *s, STRING d, int start, char c);
+// Copies exactly `anz` bytes from s[start..], terminators included, and terminates d[anz].
+void strcopyp(const char *s, STRING d, int start, int anz);
+// TRUE when d begins with s: the match of a class name against a credited name.
+int strcompare(const char *s, const char *d);
+int strlength(const char *s);
+// TRUE when e sorts before z: ASCII letters without case, every other byte by value, 0xFF first.
+int einskleinerzwei(const char *e, const char *z);
+// TRUE when e > z: the order of points.
+int einskleinerzweii(int e, int z);
+
+// Prints s at the cursor in words, starting a new row at column minx for a word that would
+// pass column maxx; always ends with a line end.
+void putstring(const char *s, int minx, int maxx);
