@@ -1,0 +1,125 @@
+#include "harness.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "src/questions.h"
+#include "src/typwahl.h"
+
+namespace harness {
+namespace {
+
+struct ProgramEnd {
+  int status;
+};
+
+time_t fixedClock = 0;
+
+}  // namespace
+
+std::string Snapshot::text() const {
+  std::string joined;
+  for (const std::string &row : rows) joined += row + "\n";
+  return joined;
+}
+
+Snapshot snapshot(const console::Screen &screen) {
+  Snapshot shot;
+  for (int row = 1; row <= console::Screen::kRows; ++row) shot.rows.push_back(screen.rowText(row));
+  shot.column = screen.column();
+  shot.row = screen.row();
+  return shot;
+}
+
+int ScriptFrontend::waitForKey(const console::Screen &screen) {
+  waits.push_back(snapshot(screen));
+  // A script that never ends the quiz must not loop forever on ignored keys.
+  if (waits.size() > 100000) throw std::runtime_error("the quiz keeps waiting for keys");
+  return next_ < keys_.size() ? keys_[next_++] : '0';
+}
+
+void ScriptFrontend::finish(const console::Screen &screen) {
+  last = snapshot(screen);
+}
+
+std::vector<int> keys(const std::string &bytes) {
+  std::vector<int> result;
+  for (unsigned char byte : bytes) result.push_back(byte);
+  return result;
+}
+
+int runQuiz(console::Frontend &frontend, time_t seed) {
+  resetrun();
+  fixedClock = seed;
+  readclock = [] { return fixedClock; };
+  exitprogram = [](int status) { throw ProgramEnd{status}; };
+  console::attach(&frontend);
+  try {
+    typwahl();
+    console::finish();
+  } catch (const ProgramEnd &end) {
+    return end.status;
+  }
+  return 0;
+}
+
+namespace {
+
+Outcome playHere(const std::vector<int> &keyScript, time_t seed) {
+  ScriptFrontend frontend(keyScript);
+  Outcome outcome;
+  outcome.status = runQuiz(frontend, seed);
+  outcome.waits = frontend.waits;
+  outcome.last = frontend.last;
+  return outcome;
+}
+
+}  // namespace
+
+Outcome play(const std::string &questionFile, const std::vector<int> &keyScript, time_t seed) {
+  ScratchFolder folder;
+  folder.write("typwahl.dat", questionFile);
+  return playHere(keyScript, seed);
+}
+
+Outcome playWithoutFile(const std::vector<int> &keyScript) {
+  ScratchFolder folder;
+  return playHere(keyScript, 0);
+}
+
+ScratchFolder::ScratchFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "typwahl-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch folder");
+  path_ = pattern;
+  previous_ = std::filesystem::current_path().string();
+  std::filesystem::current_path(path_);
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::filesystem::current_path(previous_);
+  std::filesystem::remove_all(path_);
+}
+
+void ScratchFolder::write(const std::string &name, const std::string &bytes) const {
+  std::ofstream out(path_ + "/" + name, std::ios::binary);
+  out << bytes;
+}
+
+std::string screen(const std::string &rows) {
+  std::string text = rows;
+  if (!text.empty() && text.front() == '\n') text.erase(0, 1);
+  int count = 0;
+  for (char c : text) count += c == '\n';
+  while (count < console::Screen::kRows) {
+    text += '\n';
+    ++count;
+  }
+  return text;
+}
+
+}  // namespace harness

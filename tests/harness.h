@@ -1,0 +1,75 @@
+// Plays the quiz in-process on a question file and a key script, through the screen model.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+
+namespace harness {
+
+// What a person sees at one moment: 25 rows of glyphs without trailing blanks, and the cursor.
+struct Snapshot {
+  std::vector<std::string> rows;
+  int column = 0;
+  int row = 0;
+
+  // The rows joined by line feeds, as they stand on the screen.
+  std::string text() const;
+};
+
+Snapshot snapshot(const console::Screen &screen);
+
+// Delivers scripted keys and keeps a snapshot at every wait; past the script it gives the
+// key 0, as a closed keyboard does.
+class ScriptFrontend : public console::Frontend {
+ public:
+  explicit ScriptFrontend(std::vector<int> keys) : keys_(std::move(keys)) {}
+  int waitForKey(const console::Screen &screen) override;
+  void finish(const console::Screen &screen) override;
+  void report(const char *message) override { reports.push_back(message); }
+
+  std::vector<Snapshot> waits;
+  Snapshot last;
+  std::vector<std::string> reports;
+
+ private:
+  std::vector<int> keys_;
+  size_t next_ = 0;
+};
+
+struct Outcome {
+  std::vector<Snapshot> waits;  // at every key wait
+  Snapshot last;                // at the end
+  int status = 0;               // the exit status
+};
+
+// The keys as bytes of a string.
+std::vector<int> keys(const std::string &bytes);
+
+// Writes `questionFile` as typwahl.dat into a new folder and plays one run there, with the
+// clock fixed at `seed`; without a file the folder stays empty.
+Outcome play(const std::string &questionFile, const std::vector<int> &keys, time_t seed = 0);
+Outcome playWithoutFile(const std::vector<int> &keys);
+
+// Runs the quiz in-process in the current folder with `frontend`; returns the exit status.
+int runQuiz(console::Frontend &frontend, time_t seed);
+
+// A folder of its own that is the current folder while the object lives.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  void write(const std::string &name, const std::string &bytes) const;
+  const std::string &path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+// A text of screen rows, given with one row per line; missing rows at the end are empty.
+std::string screen(const std::string &rows);
+
+}  // namespace harness
