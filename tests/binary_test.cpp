@@ -1,0 +1,149 @@
+// The built program, run as a user's script would run it: in a folder, through a pipe.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/harness.h"
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+  std::string errors;
+  std::string firstRow() const { return out.substr(0, out.find('\n')); }
+};
+
+std::string slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs the program in a folder holding `questionFile` (none when null) with `keys` as input.
+Result runProgram(const std::string *questionFile, const std::string &keys) {
+  harness::ScratchFolder folder;
+  if (questionFile) folder.write("typwahl.dat", *questionFile);
+  folder.write("keys", keys);
+  std::string command =
+      "cd '" + folder.path() + "' && LC_ALL=C.UTF-8 '" TYPWAHL_BINARY "' <keys >out 2>errors";
+  int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(folder.path() + "/out"),
+          slurp(folder.path() + "/errors")};
+}
+
+Result runProgram(const std::string &questionFile, const std::string &keys = "") {
+  return runProgram(&questionFile, keys);
+}
+
+TEST(Program, WithoutAQuestionFileShowsTheMessageAndEndsWithStatus1) {
+  Result result = runProgram(nullptr, "");
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ("Fehler beim einlesen von typwahl.dat !:!", result.firstRow());
+  EXPECT_EQ("Fehler beim einlesen von typwahl.dat !:!\n", result.errors);
+  // One frame, the message alone on the screen.
+  EXPECT_EQ("Fehler beim einlesen von typwahl.dat !:!\n" + std::string(24, '\n') + "\f\n",
+            result.out);
+}
+
+TEST(Program, ANormalEndHasStatus0AndEndOfInputEndsTheQuiz) {
+  Result result = runProgram("A;B\n?Frage\n!Ja\nA\n!Nein\nB\n\n?Zweite\n!X\nA\n", "1");
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ("", result.errors);
+  EXPECT_NE(std::string::npos, result.out.find(" Das Programm wurde beendet.\n"));
+  EXPECT_NE(std::string::npos, result.out.find("Anzahl Fragen  =   1 /   2"));
+}
+
+// A question block with `answers` answers, each credited to the class K.
+std::string block(const std::string &question, int answers) {
+  std::string text = "?" + question + "\n";
+  for (int a = 1; a <= answers; ++a) text += "!Antwort " + std::to_string(a) + "\nK\n";
+  return text + "\n";
+}
+
+std::string names(int count, int length) {
+  std::string line;
+  for (int i = 0; i < count; ++i) {
+    std::string name = std::string(1, static_cast<char>('A' + i % 26)) + std::to_string(i);
+    name.resize(length, 'x');
+    line += (i ? ";" : "") + name;
+  }
+  return line;
+}
+
+std::string questions(int count) {
+  std::string text;
+  for (int n = 0; n < count; ++n) text += block("F" + std::to_string(n), 1);
+  return text;
+}
+
+struct CheckCase {
+  const char *what;
+  std::string file;
+  int faultLine;  // 0: the file loads
+  const char *reason;
+};
+
+TEST(Program, RefusesAFileBeyondTheLimitsNamingTheLine) {
+  const std::string answer254 = std::string(254, 'a');
+  const CheckCase cases[] = {
+      {"a line of 510 characters", "K\n" + block(std::string(509, 'q'), 1), 0, ""},
+      {"a line of 511 characters", "K\n" + block(std::string(510, 'q'), 1), 2,
+       "Zeile länger als 510 Zeichen"},
+      {"a long comment line", "K\n" + std::string(600, 'c') + "\n" + block("F", 1), 2,
+       "Zeile länger als 510 Zeichen"},
+      // 48 names of 19 characters would not fit a line of 510.
+      {"48 classes", names(48, 9) + "\n" + block("F", 1), 0, ""},
+      {"49 classes", names(49, 3) + "\n" + block("F", 1), 1, "mehr als 48 Klassen"},
+      {"500 questions", "K\n" + questions(500), 0, ""},
+      {"501 questions", "K\n" + questions(501), 2 + 500 * 4, "mehr als 500 Fragen"},
+      {"7 answers", "K\n" + block("F", 7), 0, ""},
+      {"8 answers", "K\n" + block("F", 8), 2 + 1 + 7 * 2, "mehr als 7 Antworten"},
+      {"an answer of 254 characters", "K\n?F\n!" + answer254 + "\nK\n", 0, ""},
+      {"an answer of 255 characters", "K\n?F\n!" + answer254 + "b\nK\n", 3,
+       "Antwort länger als 254 Zeichen"},
+      {"29 names under an answer", "K\n?F\n!a\n" + names(29, 16) + "\n", 0, ""},
+      {"a name of 79 characters", "K\n?F\n!a\n" + names(6, 79) + "\n", 0, ""},
+      {"30 names under an answer", "K\n?F\n!a\n" + names(30, 2) + "\n", 4,
+       "mehr als 29 Klassen unter einer Antwort"},
+      {"a name of 80 characters", "K\n?F\n!a\nK;" + std::string(80, 'n') + "\n", 4,
+       "Klassenname länger als 79 Zeichen"},
+      {"a question without answers", "K\n?F\n\n" + block("G", 1), 3,
+       "Antwort erwartet (eine Zeile, die mit ! beginnt)"},
+      {"a question at the very end", "K\n" + block("G", 1) + "?F\n", 6, "Frage ohne Antworten"},
+      {"a comment where an answer belongs", "K\n?F\n!a\nK\nKommentar\n\n", 5,
+       "Antwort oder Leerzeile erwartet"},
+      {"a block not ended before the next", "K\n?F\n!a\nK\n?G\n!b\nK\n", 5,
+       "Antwort oder Leerzeile erwartet"},
+      {"a question as a class line, checked as a question", "K\n?F\n!a\n?K\n\n", 5,
+       "Antwort erwartet (eine Zeile, die mit ! beginnt)"},
+      {"a question as a class line that has answers", "K\n?F\n!a\n?K\n!b\nK\n\n", 0, ""},
+      {"a question as the class line at the top", "?K\n!a\nK\n\n" + block("F", 1), 0, ""},
+      {"long class names, comments, empty class lines, no last line end",
+       names(3, 30) + "\nKommentar\n\n" + block("F", 2) + "Noch einer\n?G\n!x\n\n!y\nK", 0, ""},
+      {"the line is counted after CR LF and UTF-8",
+       "Kä\r\n?Fä\r\n!a\r\nK\r\n\r\nx\r\n?" + std::string(509, 'q') + "ä\r\n", 7,
+       "Zeile länger als 510 Zeichen"},
+      {"an empty file", "", 0, ""},
+  };
+  for (const CheckCase &c : cases) {
+    Result result = runProgram(c.file);
+    if (c.faultLine == 0) {
+      EXPECT_EQ(0, result.status) << c.what << ": " << result.firstRow();
+      EXPECT_EQ("", result.errors) << c.what;
+      continue;
+    }
+    std::string message =
+        "Fehler in typwahl.dat, Zeile " + std::to_string(c.faultLine) + ": " + c.reason;
+    EXPECT_EQ(1, result.status) << c.what;
+    EXPECT_EQ(message, result.firstRow()) << c.what;
+    EXPECT_EQ(message + "\n", result.errors) << c.what;
+  }
+}
+
+}  // namespace

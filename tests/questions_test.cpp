@@ -1,0 +1,321 @@
+#include "src/questions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/textmode.h"
+#include "src/typwahl.h"
+#include "tests/harness.h"
+
+namespace {
+
+// A question file opened in text mode, as the quiz opens it.
+class QuestionFile {
+ public:
+  explicit QuestionFile(const std::string &bytes) {
+    folder_.write("typwahl.dat", bytes);
+    dat_ = opentextmode("typwahl.dat");
+  }
+  ~QuestionFile() {
+    if (dat_) std::fclose(dat_);
+  }
+  FILE *get() const { return dat_; }
+
+ private:
+  harness::ScratchFolder folder_;
+  FILE *dat_ = nullptr;
+};
+
+struct Line {
+  std::string text;
+  bool atEnd;
+  bool operator==(const Line &o) const { return text == o.text && atEnd == o.atEnd; }
+};
+
+std::ostream &operator<<(std::ostream &out, const Line &line) {
+  return out << "'" << line.text << "'" << (line.atEnd ? " at end" : "");
+}
+
+std::vector<Line> readLines(FILE *dat, int count) {
+  std::vector<Line> lines;
+  for (int i = 0; i < count; ++i) {
+    std::string text = fgetline(dat);
+    lines.push_back({text, std::feof(dat) != 0});
+  }
+  return lines;
+}
+
+TEST(Fgetline, ReadsLinesAsTextMode) {
+  struct Case {
+    const char *what;
+    std::string bytes;
+    std::vector<Line> lines;
+  } cases[] = {
+      {"a last line end gives one more empty line at the end",
+       "A\nB\n",
+       {{"A", false}, {"B", false}, {"", true}}},
+      {"a last line without line end comes with the end", "A\nB", {{"A", false}, {"B", true}}},
+      {"CR LF ends a line", "?Wie heisst du\r\n!x\r\n", {{"?Wie heisst du", false}, {"!x", false}}},
+      {"a CR inside a line is dropped", "Nord\rOst\n", {{"NordOst", false}}},
+      {"an empty line is empty", "\n\nX", {{"", false}, {"", false}, {"X", true}}},
+      {"Ctrl-Z ends the file",
+       "Nord;Ost\n?Frage\x1a!Ja\n",
+       {{"Nord;Ost", false}, {"?Frage", true}}},
+      {"an empty file", "", {{"", true}}},
+      {"after the end only empty lines", "A", {{"A", true}, {"", true}}},
+  };
+  for (const Case &c : cases) {
+    QuestionFile file(c.bytes);
+    ASSERT_NE(nullptr, file.get()) << c.what;
+    EXPECT_EQ(c.lines, readLines(file.get(), static_cast<int>(c.lines.size()))) << c.what;
+  }
+}
+
+TEST(Fgetline, RewindStartsOverAndCtrlZStillEnds) {
+  QuestionFile file("Nord;Ost\n?Frage\x1a!Ja\n");
+  readLines(file.get(), 3);
+  std::rewind(file.get());
+  EXPECT_EQ((std::vector<Line>{{"Nord;Ost", false}, {"?Frage", true}}), readLines(file.get(), 2));
+}
+
+TEST(Fgetline, LeavesZeroBytesBehindTheText) {
+  QuestionFile file("longer line\nab\n");
+  fgetline(file.get());
+  const char *line = fgetline(file.get());
+  EXPECT_STREQ("ab", line);
+  EXPECT_EQ('\0', line[3]);
+  EXPECT_EQ('\0', line[4]);
+}
+
+TEST(Fgetline, ReadsUtf8AsCp437) {
+  QuestionFile file(
+      "\xef\xbb\xbf"
+      "Äpfel;Öl;Süß\n?Größe €\n");
+  EXPECT_EQ((std::vector<Line>{{"\x8epfel;\x99l;S\x81\xe1", false},
+                               {"?Gr\x94\xe1"
+                                "e ?",
+                                false}}),
+            readLines(file.get(), 2));
+}
+
+TEST(Fgetline, ReadsOtherFilesByteForByte) {
+  // Not valid UTF-8: a CP437 file, or Latin-1, is taken as it stands.
+  QuestionFile file("\x8epfel;\xc3\n\xef\xbb\xbfX\n");
+  EXPECT_EQ((std::vector<Line>{{"\x8epfel;\xc3", false}, {"\xef\xbb\xbfX", false}}),
+            readLines(file.get(), 2));
+}
+
+TEST(Textmode, TellsUtf8FromOtherText) {
+  struct Case {
+    std::string bytes;
+    bool utf8;
+  } cases[] = {
+      {"plain ASCII", false},
+      {"S\xc3\xbc\xc3\x9f", true},
+      {"\x81"
+       "ber",
+       false},
+      {"\xc3", false},
+      {"ok \xc3\xbc then \xff", false},
+      {"\xe0\x80\x80", false},  // overlong
+      {"\xed\xa0\x80", false},
+      {"\xef\xbb\xbf", true},
+      {"\xc3\xbc\x1a\xff", true},  // behind Ctrl-Z nothing counts
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(c.utf8,
+              isutf8text(reinterpret_cast<const unsigned char *>(c.bytes.data()), c.bytes.size()))
+        << c.bytes;
+  }
+}
+
+TEST(Textmode, RefusesWhatCannotBeRead) {
+  harness::ScratchFolder folder;
+  EXPECT_EQ(nullptr, opentextmode("missing.dat"));
+  EXPECT_EQ(nullptr, opentextmode("."));  // a folder opens, but cannot be read
+}
+
+TEST(Nextfield, SplitsAtSemicolons) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {"A;;B", {"A", ";B"}}, {"A;B;", {"A", "B"}},
+      {"A; B", {"A", " B"}}, {";A", {";A"}},
+      {"A;;", {"A", ";"}},   {"", {""}},
+      {";", {";"}},          {"Nord;Ost;Sued;West", {"Nord", "Ost", "Sued", "West"}},
+  };
+  for (const Case &c : cases) {
+    char line[64] = {};
+    std::strcpy(line, c.line.c_str());
+    std::vector<std::string> fields;
+    int start = 0;
+    int next;
+    do {
+      int length = nextfield(line, start, &next);
+      fields.emplace_back(line + start, length);
+      start = next;
+    } while (next >= 0);
+    EXPECT_EQ(c.fields, fields) << c.line;
+  }
+}
+
+std::vector<std::string> loadedClasses(const std::string &bytes) {
+  QuestionFile file(bytes);
+  resetrun();
+  readclasses(file.get(), liste);
+  std::vector<std::string> names;
+  for (int i = 0; i < CNR; ++i) names.push_back(liste[i].klasse);
+  EXPECT_STREQ("Anzahl Fragen", liste[CNR].klasse);
+  EXPECT_EQ('\0', liste[CNR + 1].klasse[0]);
+  return names;
+}
+
+TEST(Readclasses, LoadsTheClassLineSorted) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> classes;
+  } cases[] = {
+      {"West;Nord;Ost\n?F\n", {"Nord", "Ost", "West"}},
+      {"West;\n", {"West"}},
+      {"West;;Nord\n", {";Nord", "West"}},
+      {";West\n", {";West"}},
+      {";\n", {";"}},
+      {"West; Nord\n", {" Nord", "West"}},
+      {"\n?F\n", {""}},
+      {"Abcdefghijklmnopqrstuvwxy;B\n", {"Abcdefghijklmnopqrs", "B"}},
+      {"S\xc3\xbc"
+       "d;Nord\n",
+       {"Nord",
+        "S\x81"
+        "d"}},
+  };
+  for (const Case &c : cases) EXPECT_EQ(c.classes, loadedClasses(c.line)) << c.line;
+}
+
+TEST(Readclasses, TheSameQuizInCp437AndUtf8LoadsAlike) {
+  EXPECT_EQ(loadedClasses("Z\x94gerer;\x8esthet;Macher\n?Frage\n!A\nMacher\n"),
+            loadedClasses("Zögerer;Ästhet;Macher\n?Frage\n!A\nMacher\n"));
+}
+
+int countQuestions(const std::string &bytes) {
+  QuestionFile file(bytes);
+  resetrun();
+  std::fill(std::begin(fragen), std::end(fragen), 1);
+  setQNR(file.get());
+  for (int n = 0; n < QNR; ++n) EXPECT_EQ(0, fragen[n]);
+  return QNR;
+}
+
+TEST(SetQNR, CountsEveryLineThatBeginsWithAQuestionMark) {
+  EXPECT_EQ(0, countQuestions("A;B\n"));
+  EXPECT_EQ(0, countQuestions(""));
+  EXPECT_EQ(3, countQuestions("A\n?1\n!a\nA\n\n?2\n!a\n?A\n\n"));  // a class line '?A' too
+  EXPECT_EQ(2, countQuestions("?A;B\n?1\n!a\nA\n"));               // and the class line at the top
+  EXPECT_EQ(1, countQuestions("A\n?1"));                           // a last line without line end
+}
+
+TEST(Random, FollowsTheGenerator) {
+  harness::ScratchFolder folder;
+  readclock = [] { return time_t{1}; };
+  randomize();
+  EXPECT_EQ(346 * 10 / 32768, random(10));
+  EXPECT_EQ(130 * 1000 / 32768, random(1000));  // 130 / 32768 of 1000 is 3
+  readclock = [] { return time_t{0}; };
+  randomize();
+  EXPECT_EQ(0, random(32767));
+  EXPECT_EQ(346 * 500 / 32768, random(500));
+  EXPECT_EQ(0, random(0));
+  readclock = [] { return time_t{0x12340001}; };  // only the low 16 bits seed
+  randomize();
+  EXPECT_EQ(346 * 32768 / 32768, random(32768));
+}
+
+// Selection against a file of `bytes`, its questions counted, seeded with `seed`.
+class Selection : public ::testing::Test {
+ protected:
+  void load(const std::string &bytes, time_t seed) {
+    file_.reset();  // its folder goes before the next one is made
+    file_ = std::make_unique<QuestionFile>(bytes);
+    resetrun();
+    setQNR(file_->get());
+    static time_t fixed;
+    fixed = seed;
+    readclock = [] { return fixed; };
+    randomize();
+  }
+  Tquestion select() { return selectrandomq(file_->get()); }
+
+  std::unique_ptr<QuestionFile> file_;
+};
+
+TEST_F(Selection, SeedZeroWithTwoQuestionsTakesZeroThenScansToOne) {
+  load("K\n?Q0\n!a\nK\n\n?Q1\n!b\nK\n", 0);
+  EXPECT_STREQ("Q0", select().quest);
+  EXPECT_EQ(0, ENDE);
+  EXPECT_STREQ("Q1", select().quest);
+  EXPECT_EQ(0, ENDE);
+  select();
+  EXPECT_EQ(1, ENDE);
+}
+
+TEST_F(Selection, FindsTheLastUnaskedQuestion) {
+  std::string bytes = "K\n";
+  for (int n = 0; n < 20; ++n) bytes += "?Q" + std::to_string(n) + "\n!a\nK\n\n";
+  for (time_t seed : {0, 1, 7, 4711}) {
+    load(bytes, seed);
+    for (int n = 0; n < 20; ++n) fragen[n] = n == 17 ? 0 : 1;
+    EXPECT_STREQ("Q17", select().quest) << seed;
+    EXPECT_EQ(1, fragen[17]);
+    select();
+    EXPECT_EQ(1, ENDE) << seed;
+  }
+}
+
+TEST_F(Selection, WithoutQuestionsEndsAtOnce) {
+  load("K\nno questions here\n", 3);
+  select();
+  EXPECT_EQ(1, ENDE);
+}
+
+TEST_F(Selection, LoadsAnswersAndTheirClasses) {
+  load("K\n?Wie?\n!Ja\nSued;Sued\n!\n\n!Nein\nA;;B;\n", 0);
+  Tquestion q = select();
+  EXPECT_STREQ("Wie?", q.quest);
+  EXPECT_STREQ("Ja", q.answer[0].answ);
+  EXPECT_STREQ("Sued", q.answer[0].modclass[0].name);
+  EXPECT_STREQ("Sued", q.answer[0].modclass[1].name);
+  EXPECT_STREQ("", q.answer[0].modclass[2].name);
+  // The answer with an empty text ends the list for the dialogue, as an answer slot would.
+  EXPECT_STREQ("", q.answer[1].answ);
+  EXPECT_STREQ("", q.answer[1].modclass[0].name);
+  EXPECT_STREQ("Nein", q.answer[2].answ);
+  EXPECT_STREQ("A", q.answer[2].modclass[0].name);
+  EXPECT_STREQ(";B", q.answer[2].modclass[1].name);
+  EXPECT_STREQ("", q.answer[2].modclass[2].name);
+  EXPECT_STREQ("", q.answer[3].answ);
+}
+
+TEST_F(Selection, SevenAnswersUseSlotsZeroToSix) {
+  std::string bytes = "K\n?Q\n";
+  for (int a = 1; a <= 7; ++a) bytes += "!A" + std::to_string(a) + "\nK\n";
+  load(bytes, 0);  // the block ends with the file
+  Tquestion q = select();
+  EXPECT_STREQ("A1", q.answer[0].answ);
+  EXPECT_STREQ("A7", q.answer[6].answ);
+  EXPECT_STREQ("", q.answer[7].answ);
+}
+
+TEST_F(Selection, QuestionNumbersCountClassLinesThatBeginWithAQuestionMark) {
+  load("K\n?Q0\n!a\n?Q1\n!b\nK\n\n", 0);
+  Tquestion q0 = select();
+  EXPECT_STREQ("Q0", q0.quest);
+  EXPECT_STREQ("?Q1", q0.answer[0].modclass[0].name);
+  EXPECT_STREQ("b", q0.answer[1].answ);
+  EXPECT_STREQ("Q1", select().quest);
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+#include "src/scoring.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/typwahl.h"
+
+namespace {
+
+struct Row {
+  std::string name;
+  int points;
+  bool operator==(const Row &other) const { return name == other.name && points == other.points; }
+};
+
+std::ostream &operator<<(std::ostream &out, const Row &row) {
+  return out << "'" << row.name << "' " << row.points;
+}
+
+// The global list holding `rows` followed by an end mark, as a loader leaves it.
+void fill(const std::vector<Row> &rows) {
+  resetrun();
+  std::memset(liste, 'x', sizeof liste);  // stale bytes must not matter
+  for (size_t i = 0; i < rows.size(); ++i) {
+    std::strncpy(liste[i].klasse, rows[i].name.c_str(), sizeof liste[i].klasse);
+    liste[i].klasse[sizeof liste[i].klasse - 1] = '\0';
+    liste[i].bewert = static_cast<int16_t>(rows[i].points);
+  }
+  liste[rows.size()].klasse[0] = '\0';
+}
+
+// The list up to its end mark.
+std::vector<Row> list() {
+  std::vector<Row> rows;
+  for (int i = 0; liste[i].klasse[0] != '\0'; ++i)
+    rows.push_back({liste[i].klasse, liste[i].bewert});
+  return rows;
+}
+
+// Classes after loading, as sorted alphabetically with CNR set.
+void loadClasses(const std::vector<std::string> &names) {
+  std::vector<Row> rows;
+  for (const std::string &name : names) rows.push_back({name, 7});
+  fill(rows);
+  sortclasses(liste);
+  CNR = static_cast<int16_t>(names.size());
+}
+
+const Row kCounter = {"Anzahl Fragen", 1};
+
+TEST(Sortclasses, OrdersAlphabeticallyWithoutCaseAndAppendsTheCounterRow) {
+  struct Case {
+    std::vector<std::string> in;
+    std::vector<std::string> out;
+  } cases[] = {
+      {{"West", "nord", "Ost"}, {"nord", "Ost", "West"}},
+      // Of two equal names the one read later stands first.
+      {{"Nord", "Nordost", "NORD"}, {"NORD", "Nord", "Nordost"}},
+      {{"_x", "Zebra",
+        "\x8e"
+        "pfel",
+        "apfel"},
+       {"apfel", "Zebra", "_x",
+        "\x8e"
+        "pfel"}},
+      {{"West", ";Nord"}, {";Nord", "West"}},
+      {{"West", " Nord"}, {" Nord", "West"}},
+      {{""}, {""}},
+  };
+  for (const Case &c : cases) {
+    std::vector<Row> in;
+    for (const std::string &name : c.in) in.push_back({name, 5});
+    fill(in);
+    sortclasses(liste);
+    std::vector<Row> expected;
+    for (const std::string &name : c.out) expected.push_back({name, 0});
+    if (c.out == std::vector<std::string>{""}) {
+      // The empty name is the end mark too: the counter row stands behind it.
+      EXPECT_EQ(kCounter, (Row{liste[1].klasse, liste[1].bewert}));
+      EXPECT_EQ('\0', liste[2].klasse[0]);
+      continue;
+    }
+    expected.push_back(kCounter);
+    EXPECT_EQ(expected, list()) << c.in.front();
+  }
+}
+
+TEST(Sortclasses, CutsNamesTo19Characters) {
+  fill({{"Abcdefghijklmnopqrs", 0}, {std::string(19, 'B'), 0}});
+  std::strcpy(liste[1].klasse, "Bbbbbbbbbbbbbbbbbbb");
+  sortclasses(liste);
+  EXPECT_EQ("Abcdefghijklmnopqrs", std::string(liste[0].klasse));
+  EXPECT_EQ(19u, std::strlen(liste[1].klasse));
+}
+
+TEST(Sortresults, OrdersByPointsReversingTies) {
+  struct Case {
+    std::vector<Row> in;
+    std::vector<Row> out;
+  } cases[] = {
+      {{{"Nord", 2}, {"Ost", 1}, {"Sued", 1}, {"West", 0}},
+       {{"Nord", 2}, {"Sued", 1}, {"Ost", 1}, {"West", 0}}},
+      {{{"Nord", 2}, {"Sued", 1}, {"Ost", 1}, {"West", 0}},
+       {{"Nord", 2}, {"Ost", 1}, {"Sued", 1}, {"West", 0}}},
+      {{{"Ost", 1}, {"Sued", 1}, {"West", 1}, {"Nord", 0}},
+       {{"West", 1}, {"Sued", 1}, {"Ost", 1}, {"Nord", 0}}},
+      {{{"A", 0}, {"B", 0}, {"C", 0}}, {{"C", 0}, {"B", 0}, {"A", 0}}},
+      {{{"A", 300}, {"B", 400}}, {{"B", 400}, {"A", 300}}},
+  };
+  for (const Case &c : cases) {
+    std::vector<Row> in = c.in;
+    in.push_back({"Anzahl Fragen", 99});  // whatever points it had
+    fill(in);
+    CNR = static_cast<int16_t>(c.in.size());
+    sortresults(liste);
+    std::vector<Row> expected = c.out;
+    expected.push_back(kCounter);
+    EXPECT_EQ(expected, list()) << c.in.front();
+    EXPECT_EQ(kCounter, (Row{liste[CNR].klasse, liste[CNR].bewert}));
+  }
+}
+
+TEST(Crediting, MatchesTheFirstRowWhoseNameIsAPrefix) {
+  loadClasses({"Nordost", "Sued", "West"});
+  modclass("Nordost");
+  modclass("Nordosten");
+  modclass("Nord");  // no row is a prefix of it
+  EXPECT_EQ((std::vector<Row>{{"Nordost", 2}, {"Sued", 0}, {"West", 0}, kCounter}), list());
+
+  loadClasses({"Nord", "Nordost"});
+  modclass("Nordost");
+  EXPECT_EQ((std::vector<Row>{{"Nord", 1}, {"Nordost", 0}, kCounter}), list());
+  liste[1].bewert = 5;
+  sortresults(liste);  // now 'Nordost' stands first
+  modclass("Nordost");
+  EXPECT_EQ((std::vector<Row>{{"Nordost", 6}, {"Nord", 1}, kCounter}), list());
+}
+
+Tquestion questionWith(const std::vector<std::string> &names) {
+  Tquestion q = {};
+  std::strcpy(q.quest, "Frage");
+  std::strcpy(q.answer[0].answ, "Antwort");
+  for (size_t i = 0; i < names.size(); ++i)
+    std::strcpy(q.answer[0].modclass[i].name, names[i].c_str());
+  return q;
+}
+
+TEST(Crediting, AnAnswerCreditsEachNameAndTheCounterRow) {
+  struct Case {
+    std::vector<std::string> classes;
+    std::vector<std::string> names;
+    std::vector<Row> after;
+  } cases[] = {
+      {{"Sued", "West"}, {"Sued", "West"}, {{"Sued", 1}, {"West", 1}, {"Anzahl Fragen", 2}}},
+      {{"Sued", "West"}, {"Sued", "Sued"}, {{"Sued", 2}, {"West", 0}, {"Anzahl Fragen", 2}}},
+      // An empty class line passes one empty name: it credits no class.
+      {{"Sued", "West"}, {}, {{"Sued", 0}, {"West", 0}, {"Anzahl Fragen", 2}}},
+      // 'Anzahl' is a prefix of the counter row's name and takes its point.
+      {{"Anzahl", "West"}, {"West"}, {{"Anzahl", 1}, {"West", 1}, {"Anzahl Fragen", 1}}},
+  };
+  for (const Case &c : cases) {
+    loadClasses(c.classes);
+    useanswer(questionWith(c.names), 0);
+    EXPECT_EQ(c.after, list()) << c.classes.front() << " " << c.names.size();
+  }
+}
+
+TEST(Crediting, TheEmptyClassTakesEveryPoint) {
+  loadClasses({""});
+  useanswer(questionWith({"Sued", "West"}), 0);
+  EXPECT_EQ(3, liste[0].bewert);
+  EXPECT_EQ(1, liste[1].bewert);
+}
+
+}  // namespace
