@@ -1,5 +1,8 @@
 #include "screens.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "../console/console.h"
 #include "questions.h"
 #include "scoring.h"
@@ -21,6 +24,21 @@ int readanswerkey(int answers) {
     int k = antwort - 48;
     if (k >= 0 && k <= answers) return k;
   }
+}
+
+// An entry ends before column 80: one that ran on into the next row would blank the start of
+// that row's first entry and push the following entry over it, so that a class vanished from
+// the results. Only a long name in the third column comes that far; it loses its end.
+void putentry(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void putentry(const char *format, ...) {
+  char entry[console::Screen::kColumns + 1];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(entry, sizeof entry, format, arguments);
+  va_end(arguments);
+  int room = console::Screen::kColumns - console::column();
+  if (room < static_cast<int>(sizeof entry) && room >= 0) entry[room] = '\0';
+  console::put(entry);
 }
 
 int share(int points) {
@@ -65,9 +83,9 @@ void showresults(Tklasse *list) {
     }
     console::moveTo(x * kEntryWidth + 2, console::row() + 1);
     if (strcompare(list[i].klasse, "Anzahl Fragen")) {
-      console::putf("%-14s = %3d / %3d  ", list[i].klasse, NROQ, QNR);
+      putentry("%-14s = %3d / %3d  ", list[i].klasse, NROQ, QNR);
     } else {
-      console::putf("%-14s = %3d %%    ", list[i].klasse, share(list[i].bewert));
+      putentry("%-14s = %3d %%    ", list[i].klasse, share(list[i].bewert));
     }
     ++i;
   } while (i <= kMaxClasses && list[i].klasse[0] != '\0');

@@ -111,15 +111,16 @@ void ScratchFolder::write(const std::string &name, const std::string &bytes) con
 }
 
 std::string screen(const std::string &rows) {
-  std::string text = rows;
-  if (!text.empty() && text.front() == '\n') text.erase(0, 1);
-  int count = 0;
-  for (char c : text) count += c == '\n';
-  while (count < console::Screen::kRows) {
-    text += '\n';
-    ++count;
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = rows.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(rows.substr(start, end - start));
   }
-  return text;
+  lines.push_back(rows.substr(start));
+  lines.resize(console::Screen::kRows);
+  Snapshot shot;
+  shot.rows = lines;
+  return shot.text();
 }
 
 }  // namespace harness

@@ -69,7 +69,7 @@ class ScratchFolder {
   std::string previous_;
 };
 
-// A text of screen rows, given with one row per line; missing rows at the end are empty.
+// A screen written as its rows, one a line from row 1 on; missing rows at the end are empty.
 std::string screen(const std::string &rows);
 
 }  // namespace harness
