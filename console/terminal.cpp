@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "cp437.h"
-#include "plain.h"
 
 namespace console {
 namespace {
@@ -24,6 +24,9 @@ constexpr int kEscapeMilliseconds = 25;
 constexpr int kEscape = 0x1B;
 
 const wchar_t kTooSmall[] = L"Bitte vergrößern Sie das Fenster auf mindestens 80 × 25 Zeichen.";
+// For a locale that lacks the umlaut or the times sign.
+const wchar_t kTooSmallAscii[] =
+    L"Bitte vergroessern Sie das Fenster auf mindestens 80 x 25 Zeichen.";
 
 volatile sig_atomic_t caughtSignal = 0;
 
@@ -63,6 +66,28 @@ wchar_t showable(char32_t glyph) {
   return wcwidth(wide) == 1 ? wide : L'?';
 }
 
+// The screen's rows in the locale's encoding, trailing blanks removed, with the same '?' as
+// the full-screen frame had, so that the text reads as the frame did.
+std::string frameAsText(const Screen &screen) {
+  std::string text;
+  char bytes[MB_LEN_MAX];
+  for (int y = 1; y <= Screen::kRows; ++y) {
+    int end = Screen::kColumns;
+    while (end > 0 && cp437ToUnicode(screen.cell(end, y)) == U' ') --end;
+    std::mbstate_t state = {};
+    for (int x = 1; x <= end; ++x) {
+      size_t length = std::wcrtomb(bytes, showable(cp437ToUnicode(screen.cell(x, y))), &state);
+      if (length == static_cast<size_t>(-1)) {
+        text += '?';
+      } else {
+        text.append(bytes, length);
+      }
+    }
+    text += '\n';
+  }
+  return text;
+}
+
 cchar_t cellOf(wchar_t glyph) {
   wchar_t text[2] = {glyph, L'\0'};
   cchar_t cell;
@@ -74,6 +99,9 @@ cchar_t cellOf(wchar_t glyph) {
 std::vector<std::wstring> wrapHint(int width) {
   std::vector<std::wstring> lines;
   std::wstring rest = kTooSmall;
+  if (!std::all_of(rest.begin(), rest.end(), [](wchar_t c) { return showable(c) == c; })) {
+    rest = kTooSmallAscii;
+  }
   while (static_cast<int>(rest.size()) > width) {
     size_t cut = rest.rfind(L' ', width);
     if (cut == std::wstring::npos || cut == 0) {
@@ -134,12 +162,7 @@ class TerminalFrontend : public Frontend {
     if (alternateScreen_) {
       // The full-screen frame went with the alternate screen; the last screen is written
       // again as text, so that it stays above the shell prompt.
-      GlyphWriter writer;
-      std::string text;
-      for (int row = 1; row <= Screen::kRows; ++row) {
-        text += writer.encode(screen.rowText(row));
-        text += '\n';
-      }
+      std::string text = frameAsText(screen);
       std::fwrite(text.data(), 1, text.size(), stdout);
     } else {
       // endwin left the cursor on the bottom row, over the frame; the prompt goes below it.
