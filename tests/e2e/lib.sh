@@ -1,0 +1,166 @@
+# shellcheck shell=bash
+# Shared by the end-to-end tests: a private tmux server with one 80 x 25 pane running an
+# interactive shell, in which the test types the command that starts the program.
+#
+# A test script sources this file with the built binary as its first argument.
+
+set -euo pipefail
+
+# shellcheck disable=SC2034 # read by the scripts that source this file
+readonly SKIP=77
+
+binary=${1:?path of the built typwahl}
+binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
+[ -x "$binary" ] || { echo "not executable: $binary" >&2; exit 1; }
+command -v tmux >/dev/null || { echo "tmux is not installed" >&2; exit 1; }
+
+# Inside a tmux session the client would talk to that server, not to ours.
+unset TMUX TMUX_PANE
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/typwahl-e2e.XXXXXX")
+socket="typwahl-e2e-$$-$RANDOM"
+pane=e2e:0.0
+
+tm() {
+  timeout 10 tmux -L "$socket" -f /dev/null "$@"
+}
+
+cleanup() {
+  tm kill-server >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- pane (with history) ---" >&2
+  tm capture-pane -p -t "$pane" -S - >&2 2>/dev/null || true
+  exit 1
+}
+
+# Polls until the command succeeds; every wait of the tests has a deadline.
+wait_until() {
+  local what=$1
+  shift
+  local deadline=$((SECONDS + 10))
+  until "$@"; do
+    ((SECONDS < deadline)) || fail "timed out waiting for $what"
+    sleep 0.1
+  done
+}
+
+# The visible rows of the pane, trailing blanks removed, always 25 lines.
+pane_rows() {
+  tm capture-pane -p -t "$pane" | awk '{ rows[NR] = $0 } END { for (i = 1; i <= 25; i++) print rows[i] }'
+}
+
+# The cursor as 1-based "column,row".
+cursor() {
+  local at
+  at=$(tm display -p -t "$pane" '#{cursor_x},#{cursor_y}')
+  echo "$((${at%,*} + 1)),$((${at#*,} + 1))"
+}
+
+pane_value() {
+  tm display -p -t "$pane" "$1"
+}
+
+# Builds 25 screen rows from lines "ROW|text"; rows not given are empty.
+screen_of() {
+  awk -F'|' '{ rows[$1] = substr($0, index($0, "|") + 1) }
+             END { for (i = 1; i <= 25; i++) print rows[i] }'
+}
+
+# The pane's text as one line, empty rows left out: a wrapped message read back whole.
+pane_as_line() {
+  tm capture-pane -p -t "$pane" | sed '/^$/d' | paste -sd ' '
+}
+
+shows_line() {
+  [ "$(pane_as_line)" = "$1" ]
+}
+
+shows_screen() {
+  [ "$(pane_rows)" = "$1" ]
+}
+
+expect_screen() {
+  local what=$1 expected=$2
+  local actual
+  actual=$(pane_rows)
+  [ "$actual" = "$expected" ] ||
+    fail "$what: screen differs (< expected, > actual)
+$(diff <(echo "$expected") <(echo "$actual") || true)"
+}
+
+# Starts the server with a shell in a pane of 80 x 25 whose working folder is $1. The pane's
+# TERM is the one tmux gives it.
+start_shell() {
+  local folder=$1
+  tm new-session -d -x 80 -y 25 -s e2e -c "$folder" \
+    "exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG=C.UTF-8 HISTFILE=/dev/null PS1='$ ' \
+       bash --norc --noprofile"
+  wait_until "the shell prompt" prompt_is_last
+}
+
+prompt_is_last() {
+  [ "$(tm capture-pane -p -t "$pane" | sed '/^$/d' | tail -n 1)" = '$' ]
+}
+
+# Types the command that runs the program in the pane's foreground. A wrapper keeps the pid of
+# the program, its exit status and the terminal settings before and after the run in $work.
+run_in_pane() {
+  rm -f "$work/pid" "$work/status" "$work/stty.before" "$work/stty.after"
+  cat >"$work/run" <<'EOF'
+#!/usr/bin/env bash
+state=$(dirname "$0")
+stty -g >"$state/stty.before"
+bash -c 'echo $$ >"$0/pid"; exec "$@"' "$state" "$@"
+status=$?
+stty -g >"$state/stty.after"
+echo "$status" >"$state/status"
+EOF
+  chmod +x "$work/run"
+  local line="$work/run"
+  local word
+  for word in "$@"; do line+=" $(printf '%q' "$word")"; done
+  tm send-keys -t "$pane" -l "$line"
+  tm send-keys -t "$pane" Enter
+}
+
+program_ended() {
+  [ -s "$work/status" ]
+}
+
+# Waits for the program's end and checks its exit status and the terminal settings.
+expect_exit() {
+  local status=$1
+  wait_until "the end of the program" program_ended
+  [ "$(cat "$work/status")" = "$status" ] ||
+    fail "exit status $(cat "$work/status"), expected $status"
+  [ "$(cat "$work/stty.before")" = "$(cat "$work/stty.after")" ] ||
+    fail "terminal settings changed: $(cat "$work/stty.before") -> $(cat "$work/stty.after")"
+  wait_until "the shell prompt after the program" prompt_is_last
+}
+
+# A question screen is up when the prompt stands on its row with the cursor behind it.
+waits_at_question() {
+  local at row
+  at=$(cursor)
+  row=${at#*,}
+  [ "${at%,*}" = 20 ] && [ "$(pane_rows | sed -n "${row}p")" = ' Antwort (0=Ende):' ]
+}
+
+wait_for_question() {
+  wait_until "a question" waits_at_question
+}
+
+# A quiz with two classes and two questions of two answers each, for the tests that need
+# some question on the screen but not a particular one.
+write_small_quiz() {
+  printf '%s\n' 'Nachteule;Frühaufsteher' \
+    '?Wann stehen Sie am Sonntag auf?' '!Vor sieben Uhr.' 'Frühaufsteher' '!Gegen Mittag.' \
+    'Nachteule' '' \
+    '?Wann gehen Sie schlafen?' '!Nach Mitternacht.' 'Nachteule' '!Um zehn.' 'Frühaufsteher' \
+    >"$1/typwahl.dat"
+}

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# One whole quiz in the terminal with a fixed random seed: the question screens, the results
+# under the next question, and the last screen that stays in the terminal after the end.
+
+. "$(dirname "$0")/lib.sh"
+
+# The program seeds its random source from the clock; only a fixed clock fixes the order.
+if ! command -v faketime >/dev/null; then
+  echo "SKIP: faketime is not installed (Debian package faketime); the question order needs a fixed clock"
+  exit "$SKIP"
+fi
+
+# An Escape byte and a ☺ (byte 1) in the texts must show as glyphs; were they written as they
+# are, the Escape sequence would clear the terminal.
+printf '%s\n' 'Abenteurer;Genießer;Kulturfreund;Sonnenanbeter' \
+  $'?Wohin soll die nächste Reise gehen? \e[2J' '!In die Berge.' 'Abenteurer' \
+  '!Nach Rom, Florenz oder Athen.' 'Kulturfreund;Genießer' $'!An einen Strand. \x01' \
+  'Sonnenanbeter' '' \
+  '?Was essen Sie im Urlaub am liebsten?' '!Was die Küche des Landes bietet.' 'Genießer' \
+  '!Was in den Rucksack passt.' 'Abenteurer' '' \
+  '?Womit verbringen Sie einen Regentag?' '!Mit einem Museumsbesuch.' 'Kulturfreund' \
+  '!Mit einer Wanderung, Regen hin oder her.' 'Abenteurer' '!Mit Warten auf die Sonne.' \
+  'Sonnenanbeter' >"$work/typwahl.dat"
+
+start_shell "$work"
+run_in_pane env TZ=UTC faketime -f '2024-01-01 12:00:00' "$binary"
+
+wait_for_question
+expect_screen "first question" "$(screen_of <<'EOF'
+2| Womit verbringen Sie einen Regentag?
+4| 1) Mit einem Museumsbesuch.
+5| 2) Mit einer Wanderung, Regen hin oder her.
+6| 3) Mit Warten auf die Sonne.
+8| Antwort (0=Ende):
+EOF
+)"
+[ "$(cursor)" = 20,8 ] || fail "cursor at $(cursor) on the first question, expected 20,8"
+[ "$(pane_value '#{alternate_on}')" = 1 ] || fail "the program does not use the alternate screen"
+
+second=$(screen_of <<'EOF'
+2| Wohin soll die nächste Reise gehen? ←[2J
+4| 1) In die Berge.
+5| 2) Nach Rom, Florenz oder Athen.
+6| 3) An einen Strand. ☺
+8| Antwort (0=Ende):
+23| Abenteurer     = 100 %    Kulturfreund   =   0 %    Anzahl Fragen  =   1 /   3
+24| Sonnenanbeter  =   0 %    Genießer       =   0 %
+25|                   TYPWAHL - welcher Typ sind Sie?
+EOF
+)
+tm send-keys -t "$pane" 2
+wait_until "the second question" shows_screen "$second"
+[ "$(cursor)" = 20,8 ] || fail "cursor at $(cursor) on the second question, expected 20,8"
+
+third=$(screen_of <<'EOF'
+2| Was essen Sie im Urlaub am liebsten?
+4| 1) Was die Küche des Landes bietet.
+5| 2) Was in den Rucksack passt.
+7| Antwort (0=Ende):
+23| Abenteurer     = 100 %    Kulturfreund   =   0 %    Anzahl Fragen  =   2 /   3
+24| Genießer       =   0 %    Sonnenanbeter  =   0 %
+25|                   TYPWAHL - welcher Typ sind Sie?
+EOF
+)
+tm send-keys -t "$pane" 1
+wait_until "the third question" shows_screen "$third"
+[ "$(cursor)" = 20,7 ] || fail "cursor at $(cursor) on the third question, expected 20,7"
+
+# 0 ends the quiz before the last question is answered.
+tm send-keys -t "$pane" 0
+expect_exit 0
+[ "$(pane_value '#{alternate_on}')" = 0 ] || fail "the alternate screen is still on"
+
+last=$(screen_of <<'EOF'
+2| Das Programm wurde beendet.
+23| Abenteurer     = 100 %    Kulturfreund   =   0 %    Anzahl Fragen  =   2 /   3
+24| Sonnenanbeter  =   0 %    Genießer       =   0 %
+25|                   TYPWAHL - welcher Typ sind Sie?
+EOF
+)
+# The terminal scrolls the last screen up to make room for the prompt, so it is read from the
+# history: the 25 lines right above the prompt.
+lines=$(tm capture-pane -p -t "$pane" -S -)
+[ "$(tail -n 1 <<<"$lines")" = '$' ] || fail "the shell prompt is not below the last screen"
+left=$(tail -n 26 <<<"$lines" | head -n 25)
+[ "$left" = "$last" ] ||
+  fail "last screen differs (< expected, > left in the terminal)
+$(diff <(echo "$last") <(echo "$left") || true)"
+pane_rows | grep -qx ' Das Programm wurde beendet.' ||
+  fail "the closing message scrolled out of sight"
+echo "PASS"
