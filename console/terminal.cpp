@@ -206,18 +206,22 @@ class TerminalFrontend : public Frontend {
   bool swallowSequence() {
     timeout(kEscapeMilliseconds);
     wint_t next;
-    int kind = wget_wch(stdscr, &next);
-    if (kind == OK && (next == L'[' || next == L'O')) {
+    int first = wget_wch(stdscr, &next);
+    int kind = first;
+    if (first == OK && (next == L'[' || next == L'O')) {
       bool control = next == L'[';
       // A control sequence ends with a byte from '@' to '~'; after O a single byte follows.
-      while (wget_wch(stdscr, &next) == OK) {
+      while ((kind = wget_wch(stdscr, &next)) == OK) {
         if (!control || (next >= 0x40 && next <= 0x7E)) break;
       }
     }
+    // A resize is no part of the sequence; the redraw it asks for must not get lost.
+    if (kind == KEY_CODE_YES && next == KEY_RESIZE) ungetch(KEY_RESIZE);
     timeout(kPollMilliseconds);
-    return kind != ERR;
+    return first != ERR;
   }
 
+  // The quiz compares keys with CP437 bytes, so a typed character is handed over as one.
   static int toByte(wint_t key) {
     int byte = unicodeToCp437(static_cast<char32_t>(key));
     return byte < 0 || byte > 255 ? kOtherKey : byte;
