@@ -25,8 +25,12 @@ tm() {
   timeout 10 tmux -L "$socket" -f /dev/null "$@"
 }
 
+socket_path=
+
 cleanup() {
   tm kill-server >/dev/null 2>&1 || true
+  # The server leaves its socket behind.
+  [ -z "$socket_path" ] || rm -f "$socket_path"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -100,6 +104,7 @@ start_shell() {
   tm new-session -d -x 80 -y 25 -s e2e -c "$folder" \
     "exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG=C.UTF-8 HISTFILE=/dev/null PS1='$ ' \
        bash --norc --noprofile"
+  socket_path=$(tm display -p '#{socket_path}')
   wait_until "the shell prompt" prompt_is_last
 }
 

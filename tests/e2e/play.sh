@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One whole quiz in the terminal with a fixed random seed: the question screens, the results
-# under the next question, and the last screen that stays in the terminal after the end.
+# under the next question, and the last screen that stays in the terminal after the end; on
+# the terminal tmux describes, which has an alternate screen, and on one without.
 
 . "$(dirname "$0")/lib.sh"
 
@@ -22,21 +23,14 @@ printf '%s\n' 'Abenteurer;Genießer;Kulturfreund;Sonnenanbeter' \
   '!Mit einer Wanderung, Regen hin oder her.' 'Abenteurer' '!Mit Warten auf die Sonne.' \
   'Sonnenanbeter' >"$work/typwahl.dat"
 
-start_shell "$work"
-run_in_pane env TZ=UTC faketime -f '2024-01-01 12:00:00' "$binary"
-
-wait_for_question
-expect_screen "first question" "$(screen_of <<'EOF'
+first=$(screen_of <<'EOF'
 2| Womit verbringen Sie einen Regentag?
 4| 1) Mit einem Museumsbesuch.
 5| 2) Mit einer Wanderung, Regen hin oder her.
 6| 3) Mit Warten auf die Sonne.
 8| Antwort (0=Ende):
 EOF
-)"
-[ "$(cursor)" = 20,8 ] || fail "cursor at $(cursor) on the first question, expected 20,8"
-[ "$(pane_value '#{alternate_on}')" = 1 ] || fail "the program does not use the alternate screen"
-
+)
 second=$(screen_of <<'EOF'
 2| Wohin soll die nächste Reise gehen? ←[2J
 4| 1) In die Berge.
@@ -48,10 +42,6 @@ second=$(screen_of <<'EOF'
 25|                   TYPWAHL - welcher Typ sind Sie?
 EOF
 )
-tm send-keys -t "$pane" 2
-wait_until "the second question" shows_screen "$second"
-[ "$(cursor)" = 20,8 ] || fail "cursor at $(cursor) on the second question, expected 20,8"
-
 third=$(screen_of <<'EOF'
 2| Was essen Sie im Urlaub am liebsten?
 4| 1) Was die Küche des Landes bietet.
@@ -62,15 +52,6 @@ third=$(screen_of <<'EOF'
 25|                   TYPWAHL - welcher Typ sind Sie?
 EOF
 )
-tm send-keys -t "$pane" 1
-wait_until "the third question" shows_screen "$third"
-[ "$(cursor)" = 20,7 ] || fail "cursor at $(cursor) on the third question, expected 20,7"
-
-# 0 ends the quiz before the last question is answered.
-tm send-keys -t "$pane" 0
-expect_exit 0
-[ "$(pane_value '#{alternate_on}')" = 0 ] || fail "the alternate screen is still on"
-
 last=$(screen_of <<'EOF'
 2| Das Programm wurde beendet.
 23| Abenteurer     = 100 %    Kulturfreund   =   0 %    Anzahl Fragen  =   2 /   3
@@ -78,14 +59,55 @@ last=$(screen_of <<'EOF'
 25|                   TYPWAHL - welcher Typ sind Sie?
 EOF
 )
-# The terminal scrolls the last screen up to make room for the prompt, so it is read from the
-# history: the 25 lines right above the prompt.
-lines=$(tm capture-pane -p -t "$pane" -S -)
-[ "$(tail -n 1 <<<"$lines")" = '$' ] || fail "the shell prompt is not below the last screen"
-left=$(tail -n 26 <<<"$lines" | head -n 25)
-[ "$left" = "$last" ] ||
-  fail "last screen differs (< expected, > left in the terminal)
+
+expect_cursor() {
+  [ "$(cursor)" = "$1" ] || fail "$term: cursor at $(cursor) on the $2 question, expected $1"
+}
+
+start_shell "$work"
+cases=(
+  # TERM for the program ("" for the one tmux sets) | alternate screen on while it runs
+  '|1'
+  'vt220|0'
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r term alternate <<<"$case"
+  if [ -z "$term" ]; then
+    term=$(pane_value '#{default-terminal}')
+    run_in_pane env TZ=UTC faketime -f '2024-01-01 12:00:00' "$binary"
+  else
+    run_in_pane env TERM="$term" TZ=UTC faketime -f '2024-01-01 12:00:00' "$binary"
+  fi
+  echo "TERM=$term"
+
+  wait_for_question
+  expect_screen "$term: first question" "$first"
+  expect_cursor 20,8 first
+  [ "$(pane_value '#{alternate_on}')" = "$alternate" ] ||
+    fail "$term: alternate screen is '$(pane_value '#{alternate_on}')', expected '$alternate'"
+
+  tm send-keys -t "$pane" 2
+  wait_until "the second question" shows_screen "$second"
+  expect_cursor 20,8 second
+
+  tm send-keys -t "$pane" 1
+  wait_until "the third question" shows_screen "$third"
+  expect_cursor 20,7 third
+
+  # 0 ends the quiz before the last question is answered.
+  tm send-keys -t "$pane" 0
+  expect_exit 0
+  [ "$(pane_value '#{alternate_on}')" = 0 ] || fail "$term: the alternate screen is still on"
+
+  # The terminal scrolls the last screen up to make room for the prompt, so it is read with
+  # the history: the 25 lines right above the prompt.
+  lines=$(tm capture-pane -p -t "$pane" -S -)
+  [ "$(tail -n 1 <<<"$lines")" = '$' ] || fail "$term: the shell prompt is not below the last screen"
+  left=$(tail -n 26 <<<"$lines" | head -n 25)
+  [ "$left" = "$last" ] ||
+    fail "$term: last screen differs (< expected, > left in the terminal)
 $(diff <(echo "$last") <(echo "$left") || true)"
-pane_rows | grep -qx ' Das Programm wurde beendet.' ||
-  fail "the closing message scrolled out of sight"
+  pane_rows | grep -qx ' Das Programm wurde beendet.' ||
+    fail "$term: the closing message scrolled out of sight"
+done
 echo "PASS"
