@@ -36,8 +36,9 @@ size_t utf8Length(unsigned char lead) {
 
 }  // namespace
 
-GlyphWriter::GlyphWriter() {
-  const char *charset = nl_langinfo(CODESET);
+GlyphWriter::GlyphWriter() : GlyphWriter(nl_langinfo(CODESET)) {}
+
+GlyphWriter::GlyphWriter(const char *charset) {
   if (!writesUtf8(charset)) charset_ = charset;
 }
 

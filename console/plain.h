@@ -12,8 +12,10 @@ namespace console {
 // How glyphs are written: UTF-8, or the locale's own character set with '?' for what it lacks.
 class GlyphWriter {
  public:
-  // Reads the character set of the current locale.
+  // Writes for the character set of the current locale.
   GlyphWriter();
+  // Writes for `charset`, a name that iconv knows.
+  explicit GlyphWriter(const char *charset);
   std::string encode(const std::string &utf8Row) const;
 
  private:

@@ -178,14 +178,10 @@ TEST_F(PlainMode, DeliversEveryByteAsAKey) {
   EXPECT_EQ(std::string("\x1b[A\x84\n", 5), keysRead);
 }
 
-TEST(GlyphWriter, ReplacesWhatTheLocaleCannotShow) {
-  if (std::setlocale(LC_ALL, "de_DE.ISO-8859-1") == nullptr &&
-      std::setlocale(LC_ALL, "de_DE.iso88591") == nullptr) {
-    GTEST_SKIP() << "no Latin-1 locale on this machine";
-  }
-  console::GlyphWriter writer;
-  EXPECT_EQ("\xe4 ? x", writer.encode("ä ☺ x"));
-  std::setlocale(LC_ALL, "C.UTF-8");
+TEST(GlyphWriter, ReplacesWhatTheCharacterSetCannotShow) {
+  EXPECT_EQ("\xe4 ? x \xdf", console::GlyphWriter("ISO-8859-1").encode("ä ☺ x ß"));
+  EXPECT_EQ("? ? x", console::GlyphWriter("KOI8-R").encode("ä ☺ x"));
+  EXPECT_EQ("ä ☺", console::GlyphWriter("UTF-8").encode("ä ☺"));
 }
 
 TEST(GlyphWriter, WritesUtf8InTheCLocale) {
