@@ -1,6 +1,7 @@
 #include "questions.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -31,6 +32,21 @@ void copyfield(char *target, int size, const char *source, int length) {
   length = std::min(length, size - 1);
   std::memcpy(target, source, length);
   target[length] = '\0';
+}
+
+// Hands each field of a ';'-separated line to `take(field, length)`, at most `most` of them;
+// returns how many it handed over.
+template <typename Take>
+int splitfields(const char *text, int most, Take take) {
+  int count = 0;
+  int start = 0;
+  int next;
+  do {
+    take(text + start, nextfield(text, start, &next));
+    ++count;
+    start = next;
+  } while (next >= 0 && count < most);
+  return count;
 }
 
 }  // namespace
@@ -86,16 +102,9 @@ struct FileCheck {
 };
 
 int countfields(const char *text, int *longest) {
-  int fields = 0;
-  int start = 0;
-  int next;
   *longest = 0;
-  do {
-    *longest = std::max(*longest, nextfield(text, start, &next));
-    ++fields;
-    start = next;
-  } while (next >= 0);
-  return fields;
+  return splitfields(text, INT_MAX,
+                     [&](const char *, int length) { *longest = std::max(*longest, length); });
 }
 
 void checkanswer(FileCheck &check, AnswerReading &reading, int length, int number) {
@@ -193,19 +202,14 @@ int checkfile(FILE *dat, char message[kMessageSize]) {
 
 void readclasses(FILE *dat, Tklasse *list) {
   std::rewind(dat);
-  const char *text = fgetline(dat);
   int r = 0;
-  int start = 0;
-  int next;
-  do {
-    int length = nextfield(text, start, &next);
+  splitfields(fgetline(dat), kMaxClasses, [&](const char *field, int length) {
     // The sort keeps 19 characters of a name; the field holds no more.
-    copyfield(list[r].klasse, sizeof list[r].klasse, text + start, length);
+    copyfield(list[r].klasse, sizeof list[r].klasse, field, length);
     list[r].bewert = 0;
     ++r;
     ++CNR;
-    start = next;
-  } while (next >= 0 && r < kMaxClasses);
+  });
   list[r].klasse[0] = '\0';
   sortclasses(list);
 }
@@ -246,14 +250,10 @@ bool findquestion(FILE *dat, int nr) {
 
 void loadnames(const char *text, Tmodclass *names) {
   int n = 0;
-  int start = 0;
-  int next;
-  do {
-    int length = nextfield(text, start, &next);
-    copyfield(names[n].name, sizeof names[n].name, text + start, length);
+  splitfields(text, kMaxNamesPerAnswer, [&](const char *field, int length) {
+    copyfield(names[n].name, sizeof names[n].name, field, length);
     ++n;
-    start = next;
-  } while (next >= 0 && n < kMaxNamesPerAnswer);
+  });
   names[n].name[0] = '\0';
 }
 
