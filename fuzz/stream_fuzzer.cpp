@@ -1,0 +1,48 @@
+// The text-mode stream where it reads the file in two chunks of 64 KiB. Fuzz inputs are far
+// shorter, so each is written behind a padding of line feeds that puts its middle on the first
+// chunk's end: a UTF-8 sequence, a CR or a Ctrl-Z there meets the boundary. Slow per input,
+// which is why this is not part of load_fuzzer.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "fuzz/folder.h"
+#include "fuzz/input.h"
+#include "fuzz/text.h"
+#include "src/textmode.h"
+
+namespace {
+
+constexpr size_t kChunk = 1 << 16;
+
+fuzzinput::InputFolder *folder;
+
+[[noreturn]] void fault(const char *what) {
+  std::fprintf(stderr, "stream_fuzzer: %s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  static fuzzinput::InputFolder scratch;
+  folder = &scratch;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  std::string_view bytes = fuzzinput::split(data, size).file;
+  std::string padding(kChunk - bytes.size() / 2, '\n');
+  folder->enter(padding + std::string(bytes));
+  FILE *dat = opentextmode("typwahl.dat");
+  if (dat == nullptr) fault("a readable file was not opened");
+  // Line feeds change neither the encoding found nor the text behind them.
+  std::string text = padding + fuzzinput::expectedText(bytes, false);
+  if (fuzzinput::readAll(dat) != text) fault("the stream differs across a chunk boundary");
+  std::rewind(dat);
+  if (fuzzinput::readAll(dat) != text) fault("rewinding does not start over");
+  std::fclose(dat);
+  folder->leave();
+  return 0;
+}

@@ -1,0 +1,46 @@
+// What a question file's bytes say its text is, worked out in one go over the whole file, to
+// hold the text-mode stream against, which works chunk by chunk.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "console/cp437.h"
+#include "src/textmode.h"
+
+namespace fuzzinput {
+
+// `first`: the bytes open the file, where a byte-order mark is dropped.
+inline std::string expectedText(std::string_view bytes, bool first = true) {
+  bytes = bytes.substr(0, bytes.find('\x1a'));
+  std::string text;
+  const auto *u = reinterpret_cast<const unsigned char *>(bytes.data());
+  if (!isutf8text(u, bytes.size())) {
+    for (char c : bytes) {
+      if (c != '\r') text += c;
+    }
+    return text;
+  }
+  for (size_t i = 0; i < bytes.size();) {
+    int extra = u[i] < 0x80 ? 0 : u[i] < 0xE0 ? 1 : u[i] < 0xF0 ? 2 : 3;
+    char32_t character = extra == 0 ? u[i] : u[i] & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) character = (character << 6) | (u[i + k] & 0x3F);
+    bool byteOrderMark = first && i == 0 && character == 0xFEFF;
+    i += extra + 1;
+    if (byteOrderMark || character == '\r') continue;
+    int byte = console::unicodeToCp437(character);
+    text += static_cast<char>(byte < 0 ? '?' : byte);
+  }
+  return text;
+}
+
+inline std::string readAll(FILE *stream) {
+  std::string text;
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, got);
+  return text;
+}
+
+}  // namespace fuzzinput
