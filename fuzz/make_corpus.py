@@ -26,7 +26,7 @@ def quiz(classes, questions, keys=None):
     return data if keys is None else data + KEYS + keys
 
 
-def one_question(answer_count=2, answer="Ja", names=("Nord",), classes=("Nord", "Ost")):
+def one_question(answer_count=2, answer="Ja", names=("Nord",)):
     return [("Frage", [(answer, list(names))] * answer_count)]
 
 
