@@ -1,8 +1,6 @@
 #include "cp437.h"
 
-#include <algorithm>
-#include <array>
-#include <utility>
+#include <cstdint>
 
 namespace console {
 namespace {
@@ -33,16 +31,14 @@ constexpr char32_t kGlyphs[256] = {
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-using ReverseEntry = std::pair<char32_t, unsigned char>;
-
-std::array<ReverseEntry, 256> buildReverseTable() {
-  std::array<ReverseEntry, 256> table{};
-  for (int byte = 0; byte < 256; ++byte) {
-    table[byte] = {kGlyphs[byte], static_cast<unsigned char>(byte)};
+// Every CP437 glyph lies in the Basic Multilingual Plane: one entry per character there, the
+// byte plus one, 0 where the code page has none.
+struct ReverseTable {
+  uint16_t bytePlusOne[0x10000] = {};
+  ReverseTable() {
+    for (int byte = 0xFF; byte >= 0x80; --byte) bytePlusOne[kGlyphs[byte]] = byte + 1;
   }
-  std::sort(table.begin(), table.end());
-  return table;
-}
+};
 
 }  // namespace
 
@@ -53,10 +49,9 @@ char32_t cp437ToUnicode(unsigned char byte) {
 int unicodeToCp437(char32_t character) {
   // ASCII, control characters included, is the same byte in both encodings.
   if (character < 0x80) return static_cast<int>(character);
-  static const std::array<ReverseEntry, 256> reverse = buildReverseTable();
-  auto found = std::lower_bound(reverse.begin(), reverse.end(), ReverseEntry{character, 0});
-  if (found == reverse.end() || found->first != character) return -1;
-  return found->second;
+  if (character >= 0x10000) return -1;
+  static const ReverseTable reverse;
+  return reverse.bytePlusOne[character] - 1;
 }
 
 void appendUtf8(std::string &out, char32_t c) {

@@ -12,19 +12,35 @@ time_t (*readclock)() = [] { return std::time(nullptr); };
 
 namespace {
 
-// Two zero bytes beyond the longest line: the field splitting may look one byte past a
-// terminator, and on an empty line two.
-char line[sizeof(LONGSTRING) + 2];
+// Room for the longest line, its terminator and two zero bytes behind it: the field splitting
+// may look one byte past a terminator, and on an empty line two.
+constexpr int kLineBuffer = sizeof(LONGSTRING) + 2;
+char line[kLineBuffer];
 
-// Reads one line without its line feed, keeping at most kMaxLineLength characters; returns
-// the length that the line has in the file.
+// Reads one line without its line feed into `text` (kLineBuffer bytes); returns the length
+// that the line has in the file. Of a longer line the first kMaxLineLength characters are kept.
 int readline(FILE *dat, char *text) {
-  int length = 0;
-  int c;
-  while ((c = getc_unlocked(dat)) != EOF && c != '\n') {
-    if (length < kMaxLineLength) text[length] = static_cast<char>(c);
-    ++length;
+  // fgets stops at a line feed, at the end of the file, or with kMaxLineLength + 1 characters.
+  if (fgets_unlocked(text, kMaxLineLength + 2, dat) == nullptr) {
+    std::memset(text, 0, 3);
+    return 0;
   }
+  // Every line feed found is overwritten, so none is left behind from an earlier line.
+  char *end = static_cast<char *>(std::memchr(text, '\n', kMaxLineLength + 1));
+  int length;
+  if (end != nullptr) {
+    length = static_cast<int>(end - text);
+  } else if (std::feof(dat)) {
+    length = static_cast<int>(std::strlen(text));  // the last line, without a line end
+  } else {
+    // Too long: the rest of the line is skipped.
+    length = kMaxLineLength + 1;
+    int c;
+    while ((c = getc_unlocked(dat)) != EOF && c != '\n') ++length;
+    length = std::max(length, kMaxLineLength + 1);
+  }
+  int cut = std::min(length, kMaxLineLength);
+  std::memset(text + cut, 0, 3);
   return length;
 }
 
@@ -52,7 +68,6 @@ int splitfields(const char *text, int most, Take take) {
 }  // namespace
 
 STRING fgetline(FILE *dat) {
-  std::memset(line, 0, sizeof line);
   readline(dat, line);
   return line;
 }
@@ -61,7 +76,7 @@ int nextfield(const char *text, int start, int *next) {
   int end = start;
   if (text[end] != '\0') {
     ++end;
-    while (text[end] != ';' && text[end] != '\0') ++end;
+    end += static_cast<int>(std::strcspn(text + end, ";"));
   }
   *next = text[end] == ';' && text[end + 1] != '\0' ? end + 1 : -1;
   return end - start;
@@ -174,10 +189,9 @@ void checkline(FileCheck &check, const char *text, int length, int number, bool 
 int checkfile(FILE *dat, char message[kMessageSize]) {
   std::rewind(dat);
   FileCheck check;
-  static char text[sizeof(LONGSTRING) + 2];
+  static char text[kLineBuffer];
   int number = 0;
   while (!check.failed()) {
-    std::memset(text, 0, sizeof text);
     int length = readline(dat, text);
     bool lastLine = std::feof(dat) != 0;
     // An empty read at the end is no line of its own, except in an empty file's class line.

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "../console/cp437.h"
@@ -60,7 +62,8 @@ struct Utf8Check {
 struct TextSource {
   int fd = -1;
   bool utf8 = false;
-  bool ended = false;
+  off_t limit = 0;             // where the text ends: the first Ctrl-Z, or the file's end
+  off_t offset = 0;            // the file position of the next read
   bool firstCharacter = true;  // a byte-order mark may stand here
   unsigned char raw[kChunk];
   size_t rawPos = 0;
@@ -69,83 +72,125 @@ struct TextSource {
 
   void restart() {
     lseek(fd, 0, SEEK_SET);
-    ended = false;
+    offset = 0;
     firstCharacter = true;
     rawPos = rawLength = 0;
     decoder = Utf8Check();
   }
 
-  bool fill() {
-    if (rawPos < rawLength) return true;
-    if (ended) return false;
+  // Reads up to `room` bytes of the text into `into`; 0 at its end.
+  size_t readRaw(void *into, size_t room) {
+    if (offset >= limit) return 0;
+    room = std::min(room, static_cast<size_t>(limit - offset));
     ssize_t got;
     do {
-      got = read(fd, raw, sizeof raw);
+      got = read(fd, into, room);
     } while (got < 0 && errno == EINTR);
     if (got <= 0) {
-      ended = true;
-      return false;
+      limit = offset;  // a file that shrank, or a read error, ends the text here
+      return 0;
     }
+    offset += got;
+    return static_cast<size_t>(got);
+  }
+
+  bool fill() {
+    if (rawPos < rawLength) return true;
     rawPos = 0;
-    rawLength = static_cast<size_t>(got);
-    return true;
+    rawLength = readRaw(raw, sizeof raw);
+    return rawLength > 0;
   }
 };
 
-// Moves CP437 bytes from the chunk to `out`, dropping carriage returns, until Ctrl-Z.
-size_t copyBytes(TextSource &source, char *out, size_t room) {
-  size_t written = 0;
-  while (written < room && source.fill()) {
-    const unsigned char *from = source.raw + source.rawPos;
-    size_t run = std::min(source.rawLength - source.rawPos, room - written);
-    size_t taken = 0;
-    while (taken < run) {
-      unsigned char byte = from[taken];
-      if (byte == kCtrlZ) {
-        source.ended = true;
-        source.rawPos = source.rawLength;
-        return written;
-      }
-      ++taken;
-      if (byte != '\r') out[written++] = static_cast<char>(byte);
-    }
-    source.rawPos += taken;
+// Removes the carriage returns from `text`; returns the length left.
+size_t dropCarriageReturns(char *text, size_t length) {
+  char *cr = static_cast<char *>(std::memchr(text, '\r', length));
+  if (cr == nullptr) return length;
+  char *to = cr;
+  const char *from = cr + 1;
+  const char *end = text + length;
+  while (from < end) {
+    const char *next = static_cast<const char *>(std::memchr(from, '\r', end - from));
+    size_t run = (next ? next : end) - from;
+    std::memmove(to, from, run);
+    to += run;
+    from += run + 1;
   }
-  return written;
+  return to - text;
 }
 
-void emitCharacter(TextSource &source, char32_t character, char *out, size_t &written) {
-  bool byteOrderMark = source.firstCharacter && character == 0xFEFF;
-  source.firstCharacter = false;
-  if (byteOrderMark || character == '\r') return;
+// A CP437 file is its own text: read straight into the stream's buffer.
+size_t copyBytes(TextSource &source, char *out, size_t room) {
+  for (;;) {
+    size_t got = source.readRaw(out, room);
+    if (got == 0) return 0;
+    size_t kept = dropCarriageReturns(out, got);
+    if (kept > 0) return kept;  // a chunk of nothing but carriage returns reads on
+  }
+}
+
+// The number of leading bytes below 0x80, up to `length`.
+size_t asciiRun(const unsigned char *bytes, size_t length) {
+  size_t n = 0;
+  for (; n + 8 <= length; n += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + n, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (n < length && bytes[n] < 0x80) ++n;
+  return n;
+}
+
+char cp437Byte(char32_t character) {
   int byte = console::unicodeToCp437(character);
-  out[written++] = static_cast<char>(byte < 0 ? '?' : byte);
+  return static_cast<char>(byte < 0 ? '?' : byte);
 }
 
-// Decodes UTF-8 from the chunk into CP437 bytes; each character gives one byte.
+// Steps over a byte-order mark at the start of the text.
+void skipByteOrderMark(TextSource &source) {
+  source.firstCharacter = false;
+  if (!source.fill() || source.rawLength - source.rawPos < 3) return;
+  if (std::memcmp(source.raw + source.rawPos, "\xEF\xBB\xBF", 3) == 0) source.rawPos += 3;
+}
+
+// Decodes UTF-8 into CP437 bytes, one byte a character.
 size_t decodeUtf8(TextSource &source, char *out, size_t room) {
+  if (source.firstCharacter) skipByteOrderMark(source);
   size_t written = 0;
   Utf8Check &decoder = source.decoder;
   while (written < room && source.fill()) {
-    unsigned char byte = source.raw[source.rawPos++];
-    if (byte == kCtrlZ) {
-      source.ended = true;
-      source.rawPos = source.rawLength;
-      break;
+    const unsigned char *raw = source.raw;
+    size_t pos = source.rawPos;
+    const size_t end = source.rawLength;
+    // The common characters take the short way: ASCII, and two-byte sequences whole in the
+    // chunk, which hold every letter of CP437 beyond ASCII.
+    if (decoder.need == 0) {
+      while (written < room && pos < end) {
+        unsigned char byte = raw[pos];
+        if (byte < 0x80) {
+          out[written] = static_cast<char>(byte);
+          written += byte != '\r';
+          ++pos;
+        } else if (byte >= 0xC2 && byte <= 0xDF && pos + 1 < end && (raw[pos + 1] & 0xC0) == 0x80) {
+          out[written++] =
+              cp437Byte((static_cast<char32_t>(byte & 0x1F) << 6) | (raw[pos + 1] & 0x3F));
+          pos += 2;
+        } else {
+          break;
+        }
+      }
     }
-    if (decoder.need == 0 && byte < 0x80) {
-      emitCharacter(source, byte, out, written);
-      continue;
-    }
+    source.rawPos = pos;
+    if (written == room || pos == end) continue;
     decoder.valid = true;
-    decoder.add(byte);
+    decoder.add(raw[source.rawPos++]);
     // The file was checked when it was opened; should it have changed since, a broken
     // sequence still gives one '?' and never more than one byte.
     if (!decoder.valid) {
       decoder = Utf8Check();
-      emitCharacter(source, 0xFFFD, out, written);
+      out[written++] = '?';
     } else if (decoder.need == 0) {
-      emitCharacter(source, decoder.value, out, written);
+      out[written++] = cp437Byte(decoder.value);
     }
   }
   return written;
@@ -171,43 +216,70 @@ int closeText(void *cookie) {
   return status;
 }
 
-// Reads the whole file once to tell its encoding; false when it cannot be read.
-bool scanEncoding(int fd, bool &utf8) {
+// Checks `length` bytes, the common characters the short way; false once they cannot be UTF-8.
+bool addBytes(Utf8Check &check, const unsigned char *bytes, size_t length) {
+  size_t i = 0;
+  while (i < length && check.valid) {
+    if (check.need == 0) {
+      i += asciiRun(bytes + i, length - i);
+      while (i + 1 < length && bytes[i] >= 0xC2 && bytes[i] <= 0xDF &&
+             (bytes[i + 1] & 0xC0) == 0x80) {
+        check.beyondAscii = true;
+        i += 2;
+        while (i < length && bytes[i] < 0x80) ++i;
+      }
+      if (i == length) break;
+    }
+    check.add(bytes[i++]);
+  }
+  return check.valid;
+}
+
+bool endsUtf8(const Utf8Check &check) {
+  return check.valid && check.need == 0 && check.beyondAscii;
+}
+
+// Reads the whole file once to find where its text ends and to tell its encoding; false when
+// it cannot be read.
+bool scanText(TextSource &source) {
   static unsigned char chunk[kChunk];
   Utf8Check check;
+  off_t offset = 0;
   for (;;) {
-    ssize_t got = read(fd, chunk, sizeof chunk);
+    ssize_t got = read(source.fd, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) break;
     const void *ctrlZ = std::memchr(chunk, kCtrlZ, static_cast<size_t>(got));
     size_t length = ctrlZ ? static_cast<const unsigned char *>(ctrlZ) - chunk : got;
-    for (size_t i = 0; i < length && check.valid; ++i) check.add(chunk[i]);
-    if (ctrlZ || !check.valid) break;
+    if (check.valid) addBytes(check, chunk, length);
+    offset += length;
+    if (ctrlZ) break;
   }
-  utf8 = check.valid && check.need == 0 && check.beyondAscii;
-  return lseek(fd, 0, SEEK_SET) == 0;
+  source.limit = offset;
+  source.utf8 = endsUtf8(check);
+  return lseek(source.fd, 0, SEEK_SET) == 0;
 }
 
 }  // namespace
 
 bool isutf8text(const unsigned char *bytes, size_t length) {
+  const void *ctrlZ = std::memchr(bytes, kCtrlZ, length);
+  if (ctrlZ) length = static_cast<const unsigned char *>(ctrlZ) - bytes;
   Utf8Check check;
-  for (size_t i = 0; i < length && bytes[i] != kCtrlZ && check.valid; ++i) check.add(bytes[i]);
-  return check.valid && check.need == 0 && check.beyondAscii;
+  addBytes(check, bytes, length);
+  return endsUtf8(check);
 }
 
 FILE *opentextmode(const char *name) {
   int fd = open(name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  bool utf8 = false;
-  if (!scanEncoding(fd, utf8)) {
-    close(fd);
-    return nullptr;
-  }
   TextSource *source = new TextSource;
   source->fd = fd;
-  source->utf8 = utf8;
+  if (!scanText(*source)) {
+    closeText(source);
+    return nullptr;
+  }
   cookie_io_functions_t functions = {readText, nullptr, seekText, closeText};
   FILE *stream = fopencookie(source, "r", functions);
   if (stream == nullptr) {
