@@ -4,7 +4,14 @@
 Each seed is a question file, optionally followed by "--keys--" and the keys typed at it (see
 fuzz/input.h). Besides well-formed quizzes there is every limit of the file once just inside
 and once just outside, line ends, Ctrl-Z, both encodings and some junk. Seeds named regress-*
-are reproducers of faults found by fuzzing; this script leaves them alone.
+are reproducers of faults found by fuzzing or by comparing two versions' frames on the
+fuzzers' corpora; this script leaves them alone:
+  regress-nul-in-last-answer  an answer of 300 characters on the file's last line, with a
+                              zero byte in it, must be refused as too long
+  regress-utf8-section-sign   U+00A7 and U+00B6 have CP437 glyphs (0x15, 0x14) and are
+                              shown, not '?'; U+25D9, U+266A, U+2192 and U+25CB stand for the
+                              bytes 0x0A, 0x0D, 0x1A and 0x09 and must not become a line
+                              feed, a carriage return, Ctrl-Z or a tab in the text
 """
 import os
 import random
