@@ -37,6 +37,14 @@ struct ReverseTable {
   uint16_t bytePlusOne[0x10000] = {};
   ReverseTable() {
     for (int byte = 0xFF; byte >= 0x80; --byte) bytePlusOne[kGlyphs[byte]] = byte + 1;
+    // The glyphs of control bytes stand for those bytes (so that a UTF-8 file can hold the
+    // section sign), except where the byte would act: a tab on the screen, a line feed, a
+    // carriage return or Ctrl-Z in the question file.
+    for (int byte = 0x01; byte < 0x20; ++byte) {
+      bool acts = byte == '\t' || byte == '\n' || byte == '\r' || byte == 0x1A;
+      if (!acts) bytePlusOne[kGlyphs[byte]] = byte + 1;
+    }
+    bytePlusOne[kGlyphs[0x7F]] = 0x7F + 1;
   }
 };
 

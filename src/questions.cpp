@@ -17,30 +17,31 @@ namespace {
 constexpr int kLineBuffer = sizeof(LONGSTRING) + 2;
 char line[kLineBuffer];
 
-// Reads one line without its line feed into `text` (kLineBuffer bytes); returns the length
-// that the line has in the file. Of a longer line the first kMaxLineLength characters are kept.
+// Reads one line without its line feed into `text` (kLineBuffer bytes), followed by at least
+// two zero bytes; returns the length that the line has in the file. Of a longer line the first
+// kMaxLineLength characters are kept.
 int readline(FILE *dat, char *text) {
-  // fgets stops at a line feed, at the end of the file, or with kMaxLineLength + 1 characters.
+  // fgets stops after a line feed, at the end of the file, or with kMaxLineLength + 1
+  // characters. The line feeds put in before it mark, behind what it wrote, where a last line
+  // without a line end stopped, zero bytes in that line included.
+  std::memset(text, '\n', kMaxLineLength + 2);
   if (fgets_unlocked(text, kMaxLineLength + 2, dat) == nullptr) {
     std::memset(text, 0, 3);
     return 0;
   }
-  // Every line feed found is overwritten, so none is left behind from an earlier line.
-  char *end = static_cast<char *>(std::memchr(text, '\n', kMaxLineLength + 1));
+  const char *end = static_cast<const char *>(std::memchr(text, '\n', kMaxLineLength + 2));
   int length;
-  if (end != nullptr) {
-    length = static_cast<int>(end - text);
-  } else if (std::feof(dat)) {
-    length = static_cast<int>(std::strlen(text));  // the last line, without a line end
-  } else {
+  if (end == nullptr) {
     // Too long: the rest of the line is skipped.
     length = kMaxLineLength + 1;
     int c;
     while ((c = getc_unlocked(dat)) != EOF && c != '\n') ++length;
-    length = std::max(length, kMaxLineLength + 1);
+  } else if (std::feof(dat)) {
+    length = static_cast<int>(end - text) - 1;  // fgets's terminator, then a marking line feed
+  } else {
+    length = static_cast<int>(end - text);
   }
-  int cut = std::min(length, kMaxLineLength);
-  std::memset(text + cut, 0, 3);
+  std::memset(text + std::min(length, kMaxLineLength), 0, 3);
   return length;
 }
 

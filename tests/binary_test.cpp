@@ -129,6 +129,9 @@ TEST(Program, RefusesAFileBeyondTheLimitsNamingTheLine) {
       {"the line is counted after CR LF and UTF-8",
        "Kä\r\n?Fä\r\n!a\r\nK\r\n\r\nx\r\n?" + std::string(509, 'q') + "ä\r\n", 7,
        "Zeile länger als 510 Zeichen"},
+      {"a zero byte in a too long answer on the last line",
+       "K\n?F\n!ab" + std::string(1, '\0') + std::string(300, 'c'), 3,
+       "Antwort länger als 254 Zeichen"},
       {"an empty file", "", 0, ""},
   };
   for (const CheckCase &c : cases) {

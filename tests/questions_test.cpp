@@ -101,6 +101,14 @@ TEST(Fgetline, ReadsUtf8AsCp437) {
             readLines(file.get(), 2));
 }
 
+TEST(Fgetline, ReadsGlyphsOfControlBytesAsThoseBytesUnlessTheyWouldAct) {
+  // § and ¶ are CP437's glyphs of 0x15 and 0x14; ◙ ♪ → ○ those of a line feed, a carriage
+  // return, Ctrl-Z and a tab, which must not break the line or end the file.
+  QuestionFile file("§ 1 ¶ ☺ ⌂\n◙♪→○\nx\n");
+  EXPECT_EQ((std::vector<Line>{{"\x15 1 \x14 \x01 \x7f", false}, {"????", false}, {"x", false}}),
+            readLines(file.get(), 3));
+}
+
 TEST(Fgetline, ReadsOtherFilesByteForByte) {
   // Not valid UTF-8: a CP437 file, or Latin-1, is taken as it stands.
   QuestionFile file("\x8epfel;\xc3\n\xef\xbb\xbfX\n");
