@@ -286,5 +286,7 @@ FILE *opentextmode(const char *name) {
     closeText(source);
     return nullptr;
   }
+  // Every reader goes through the whole file; large reads keep the calls down.
+  setvbuf(stream, nullptr, _IOFBF, kChunk);
   return stream;
 }
