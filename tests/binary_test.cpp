@@ -51,6 +51,15 @@ TEST(Program, WithoutAQuestionFileShowsTheMessageAndEndsWithStatus1) {
             result.out);
 }
 
+TEST(Program, AFolderNamedLikeTheQuestionFileCannotBeRead) {
+  harness::ScratchFolder folder;
+  std::string command = "cd '" + folder.path() +
+                        "' && mkdir typwahl.dat && '" TYPWAHL_BINARY "' </dev/null >out 2>errors";
+  int raw = std::system(command.c_str());
+  EXPECT_EQ(1, WIFEXITED(raw) ? WEXITSTATUS(raw) : -1);
+  EXPECT_EQ("Fehler beim einlesen von typwahl.dat !:!\n", slurp(folder.path() + "/errors"));
+}
+
 TEST(Program, ANormalEndHasStatus0AndEndOfInputEndsTheQuiz) {
   Result result = runProgram("A;B\n?Frage\n!Ja\nA\n!Nein\nB\n\n?Zweite\n!X\nA\n", "1");
   EXPECT_EQ(0, result.status);
