@@ -71,7 +71,11 @@ wchar_t showable(char32_t glyph) {
 std::string frameAsText(const Screen &screen) {
   std::string text;
   char bytes[MB_LEN_MAX];
-  for (int y = 1; y <= Screen::kRows; ++y) {
+  // Blank rows at the foot are left out: with the prompt below them they would push the top
+  // rows, where a failure message stands, out of a terminal of 25 rows.
+  int rows = Screen::kRows;
+  while (rows > 1 && screen.rowText(rows).empty()) --rows;
+  for (int y = 1; y <= rows; ++y) {
     int end = Screen::kColumns;
     while (end > 0 && cp437ToUnicode(screen.cell(end, y)) == U' ') --end;
     std::mbstate_t state = {};
