@@ -1,6 +1,5 @@
 #include "screens.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 #include "../console/console.h"
@@ -29,15 +28,9 @@ int readanswerkey(int answers) {
 // An entry ends before column 80: one that ran on into the next row would blank the start of
 // that row's first entry and push the following entry over it, so that a class vanished from
 // the results. Only a long name in the third column comes that far; it loses its end.
-void putentry(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void putentry(const char *format, ...) {
-  char entry[console::Screen::kColumns + 1];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(entry, sizeof entry, format, arguments);
-  va_end(arguments);
+void putentry(char *entry) {
   int room = console::Screen::kColumns - console::column();
-  if (room < static_cast<int>(sizeof entry) && room >= 0) entry[room] = '\0';
+  if (room < strlength(entry)) entry[room] = '\0';
   console::put(entry);
 }
 
@@ -82,11 +75,14 @@ void showresults(Tklasse *list) {
       console::moveTo(1, startzeile - 1);
     }
     console::moveTo(x * kEntryWidth + 2, console::row() + 1);
+    char entry[console::Screen::kColumns + 1];
     if (strcompare(list[i].klasse, "Anzahl Fragen")) {
-      putentry("%-14s = %3d / %3d  ", list[i].klasse, NROQ, QNR);
+      std::snprintf(entry, sizeof entry, "%-14s = %3d / %3d  ", list[i].klasse, NROQ, QNR);
     } else {
-      putentry("%-14s = %3d %%    ", list[i].klasse, share(list[i].bewert));
+      std::snprintf(entry, sizeof entry, "%-14s = %3d %%    ", list[i].klasse,
+                    share(list[i].bewert));
     }
+    putentry(entry);
     ++i;
   } while (i <= kMaxClasses && list[i].klasse[0] != '\0');
   console::moveTo(1, 25);
