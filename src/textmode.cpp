@@ -1,6 +1,7 @@
 #include "textmode.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -272,8 +273,15 @@ bool isutf8text(const unsigned char *bytes, size_t length) {
 }
 
 FILE *opentextmode(const char *name) {
-  int fd = open(name, O_RDONLY | O_CLOEXEC);
+  // Not waiting for a writer, should the name be a pipe; only a plain file is a question file:
+  // a pipe or a device could keep the reader waiting, or reading, for ever.
+  int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
   TextSource *source = new TextSource;
   source->fd = fd;
   if (!scanText(*source)) {

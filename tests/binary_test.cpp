@@ -51,13 +51,18 @@ TEST(Program, WithoutAQuestionFileShowsTheMessageAndEndsWithStatus1) {
             result.out);
 }
 
-TEST(Program, AFolderNamedLikeTheQuestionFileCannotBeRead) {
-  harness::ScratchFolder folder;
-  std::string command = "cd '" + folder.path() +
-                        "' && mkdir typwahl.dat && '" TYPWAHL_BINARY "' </dev/null >out 2>errors";
-  int raw = std::system(command.c_str());
-  EXPECT_EQ(1, WIFEXITED(raw) ? WEXITSTATUS(raw) : -1);
-  EXPECT_EQ("Fehler beim einlesen von typwahl.dat !:!\n", slurp(folder.path() + "/errors"));
+TEST(Program, WhatIsNoPlainFileIsRefusedLikeAMissingFile) {
+  // A pipe would keep the program waiting for a writer, a device reading for ever.
+  for (const char *make :
+       {"mkdir typwahl.dat", "mkfifo typwahl.dat", "ln -s /dev/zero typwahl.dat"}) {
+    harness::ScratchFolder folder;
+    std::string command = "cd '" + folder.path() + "' && " + make +
+                          " && timeout 10 '" TYPWAHL_BINARY "' </dev/null >out 2>errors";
+    int raw = std::system(command.c_str());
+    EXPECT_EQ(1, WIFEXITED(raw) ? WEXITSTATUS(raw) : -1) << make;
+    EXPECT_EQ("Fehler beim einlesen von typwahl.dat !:!\n", slurp(folder.path() + "/errors"))
+        << make;
+  }
 }
 
 TEST(Program, ANormalEndHasStatus0AndEndOfInputEndsTheQuiz) {
