@@ -71,4 +71,16 @@ class InputFolder {
   int scratch_ = -1;
 };
 
+// The one scratch folder of the process: a new one per input would cost more than the run.
+inline InputFolder &scratchFolder() {
+  static InputFolder folder;
+  return folder;
+}
+
+// Stops the fuzzer on a broken expectation, so that it keeps the input.
+[[noreturn]] inline void fault(const char *target, const char *what) {
+  std::fprintf(stderr, "%s: %s\n", target, what);
+  std::abort();
+}
+
 }  // namespace fuzzinput

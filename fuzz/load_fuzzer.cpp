@@ -15,24 +15,20 @@
 
 namespace {
 
-fuzzinput::InputFolder *folder;
-
 [[noreturn]] void fault(const char *what) {
-  std::fprintf(stderr, "load_fuzzer: %s\n", what);
-  std::abort();
+  fuzzinput::fault("load_fuzzer", what);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  static fuzzinput::InputFolder scratch;
-  folder = &scratch;
+  fuzzinput::scratchFolder();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string_view bytes = fuzzinput::split(data, size).file;
-  folder->enter(bytes);
+  fuzzinput::scratchFolder().enter(bytes);
   FILE *dat = opentextmode("typwahl.dat");
   if (dat == nullptr) fault("a readable file was not opened");
 
@@ -66,6 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     start = end + 1;
   }
   std::fclose(dat);
-  folder->leave();
+  fuzzinput::scratchFolder().leave();
   return 0;
 }

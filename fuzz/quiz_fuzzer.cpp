@@ -12,11 +12,9 @@
 
 namespace {
 
-fuzzinput::InputFolder *folder;
 FILE *nowhere;
 [[noreturn]] void fault(const char *what) {
-  std::fprintf(stderr, "quiz_fuzzer: %s\n", what);
-  std::abort();
+  fuzzinput::fault("quiz_fuzzer", what);
 }
 
 bool startsWith(const std::string &text, const char *prefix) {
@@ -26,16 +24,14 @@ bool startsWith(const std::string &text, const char *prefix) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  // One folder for the whole process: a new one per input would cost more than the run.
-  static fuzzinput::InputFolder scratch;
-  folder = &scratch;
+  fuzzinput::scratchFolder();
   nowhere = std::fopen("/dev/null", "w");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzzinput::Parts parts = fuzzinput::split(data, size);
-  folder->enter(parts.file);
+  fuzzinput::scratchFolder().enter(parts.file);
   std::string keys(parts.keys);
   // fmemopen of nothing is refused by older C libraries; an empty stream is what is meant.
   FILE *keyStream =
@@ -46,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     status = harness::runQuiz(frontend, 0);
   }
   std::fclose(keyStream);
-  folder->leave();
+  fuzzinput::scratchFolder().leave();
 
   // Whatever the input, a run ends in one of two ways, and says so on the screen.
   const console::Screen &screen = console::screen();
@@ -58,6 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   } else {
     fault("unknown exit status");
   }
-  if (folder->fileStillOpen()) fault("the run left typwahl.dat open");
+  if (fuzzinput::scratchFolder().fileStillOpen()) fault("the run left typwahl.dat open");
   return 0;
 }

@@ -16,25 +16,21 @@ namespace {
 
 constexpr size_t kChunk = 1 << 16;
 
-fuzzinput::InputFolder *folder;
-
 [[noreturn]] void fault(const char *what) {
-  std::fprintf(stderr, "stream_fuzzer: %s\n", what);
-  std::abort();
+  fuzzinput::fault("stream_fuzzer", what);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  static fuzzinput::InputFolder scratch;
-  folder = &scratch;
+  fuzzinput::scratchFolder();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string_view bytes = fuzzinput::split(data, size).file;
   std::string padding(kChunk - bytes.size() / 2, '\n');
-  folder->enter(padding + std::string(bytes));
+  fuzzinput::scratchFolder().enter(padding + std::string(bytes));
   FILE *dat = opentextmode("typwahl.dat");
   if (dat == nullptr) fault("a readable file was not opened");
   // Line feeds change neither the encoding found nor the text behind them.
@@ -43,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::rewind(dat);
   if (fuzzinput::readAll(dat) != text) fault("rewinding does not start over");
   std::fclose(dat);
-  folder->leave();
+  fuzzinput::scratchFolder().leave();
   return 0;
 }
