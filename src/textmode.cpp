@@ -243,11 +243,12 @@ bool endsUtf8(const Utf8Check &check) {
 // Reads the whole file once to find where its text ends and to tell its encoding; false when
 // it cannot be read.
 bool scanText(TextSource &source) {
-  static unsigned char chunk[kChunk];
+  // The source's own buffer serves: nothing has been read into it yet.
+  unsigned char *chunk = source.raw;
   Utf8Check check;
   off_t offset = 0;
   for (;;) {
-    ssize_t got = read(source.fd, chunk, sizeof chunk);
+    ssize_t got = read(source.fd, chunk, sizeof source.raw);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) break;
