@@ -55,5 +55,8 @@ void finish() {
 void report(const char *message) {
   active->report(message);
 }
+void checkSignals() {
+  if (active != nullptr) active->checkSignals();
+}
 
 }  // namespace console

@@ -20,6 +20,9 @@ class Frontend {
   virtual void finish(const Screen &screen) = 0;
   // A failure message in CP437, beyond the screen where the front end has a place for it.
   virtual void report(const char *message) { (void)message; }
+  // Long work between two waits calls this now and then, so that a signal caught meanwhile
+  // (Ctrl-C) is acted on at once rather than at the next wait.
+  virtual void checkSignals() {}
 };
 
 // The front end that the functions below serve from now on; the screen is cleared.
@@ -35,5 +38,6 @@ void putf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 int readKey();
 void finish();
 void report(const char *message);
+void checkSignals();
 
 }  // namespace console

@@ -156,6 +156,8 @@ class TerminalFrontend : public Frontend {
     }
   }
 
+  void checkSignals() override { leaveIfSignalled(); }
+
   void finish(const Screen &screen) override {
     if (finished_) return;
     finished_ = true;

@@ -7,6 +7,7 @@
 
 #include "scoring.h"
 #include "strings.h"
+#include "typwahl.h"
 
 time_t (*readclock)() = [] { return std::time(nullptr); };
 
@@ -87,8 +88,6 @@ int nextfield(const char *text, int start, int *next) {
 // The start-up check.
 
 namespace {
-
-const char kFileName[] = "typwahl.dat";
 
 // One question's answers as the selection would read them, followed line by line.
 struct AnswerReading {
@@ -207,7 +206,7 @@ int checkfile(FILE *dat, char message[kMessageSize]) {
   }
   std::rewind(dat);
   if (!check.failed()) return TRUE;
-  std::snprintf(message, kMessageSize, "Fehler in %s, Zeile %d: %s", kFileName, check.faultLine,
+  std::snprintf(message, kMessageSize, "Fehler in %s, Zeile %d: %s", dateiname, check.faultLine,
                 check.fault);
   return FALSE;
 }

@@ -15,6 +15,7 @@ int16_t CNR = 0;
 int16_t NROQ = 0;
 int fragen[kMaxQuestions];
 Tresult liste;
+const char *dateiname = kQuestionFile;
 
 void (*exitprogram)(int status) = std::exit;
 
@@ -48,10 +49,11 @@ void closefile(FILE *dat) {
   std::fclose(dat);
 }
 
-void typwahl() {
+void typwahl(const char *name) {
+  dateiname = name;
   console::clear();
   randomize();
-  FILE *datei = openfile("typwahl.dat", "rt");
+  FILE *datei = openfile(dateiname, "rt");
   char message[kMessageSize];
   if (checkfile(datei, message) == FALSE) {
     closefile(datei);

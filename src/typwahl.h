@@ -9,8 +9,15 @@
 FILE *openfile(const char *name, const char *mode);
 void closefile(FILE *dat);
 
-// One whole run: load, play rounds until the end flag, show the closing message.
-void typwahl();
+// The question file a bare run plays, in the current folder.
+constexpr char kQuestionFile[] = "typwahl.dat";
+
+// The question file of this run, as the user named it; every message about the file names it.
+extern const char *dateiname;
+
+// One whole run on the question file `name`: load, play rounds until the end flag, show the
+// closing message.
+void typwahl(const char *name = kQuestionFile);
 
 // Ends the program after a failure shown at the top left of a cleared screen.
 [[noreturn]] void endprogram(const char *message, int status);
