@@ -1,39 +1,90 @@
 # Installation and packaging.
 #
-#   cmake --install build --prefix /usr/local      installs the program, manual and sample quiz
-#   cd build && cpack --config CPackConfig.cmake    builds typwahl_<version>_<arch>.deb
+#   cmake --install build --strip --prefix /usr/local   the program in bin/, manual, docs, sample
+#   cd build && cpack --config CPackConfig.cmake        typwahl_<version>_<arch>.deb
+#
+# The package differs from a plain install where Debian's policy asks it to: the program goes
+# in /usr/games (section games), the docs carry the machine-readable copyright file and a
+# changelog.gz in place of LICENSE. Both come from the same build tree, so the difference lies
+# in install components: "plain" and "deb" hold what only one of them gets, and the package
+# installs "common" and "deb" (CPACK_INSTALL_CMAKE_PROJECTS below).
 
 include(GNUInstallDirs)
 
-install(TARGETS typwahl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(TYPWAHL_PACKAGE_BINDIR games)
 
-# The manual goes in compressed, as man pages are kept on Debian.
-set(TYPWAHL_MANUAL ${PROJECT_SOURCE_DIR}/man/typwahl.6)
+# Installs the program in DESTINATION. Stripping (--strip, or the package's CPACK_STRIP_FILES)
+# also drops the .comment and .note sections, as Debian's dh_strip does: they only name the
+# compiler.
+function(typwahl_install_program destination component)
+  install(TARGETS typwahl RUNTIME DESTINATION ${destination} COMPONENT ${component} ${ARGN})
+  if(NOT CMAKE_STRIP)
+    return()
+  endif()
+  if(IS_ABSOLUTE "${destination}")
+    set(path "\$ENV{DESTDIR}${destination}/typwahl")
+  else()
+    set(path "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/typwahl")
+  endif()
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                              \"${path}\" RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR \"could not strip ${path}\")
+      endif()
+    endif()" COMPONENT ${component} ${ARGN})
+endfunction()
+
+typwahl_install_program(${CMAKE_INSTALL_BINDIR} plain)
+typwahl_install_program(${TYPWAHL_PACKAGE_BINDIR} deb EXCLUDE_FROM_ALL)
+
+# The manual, the changelog and the copyright file go in compressed where Debian keeps them so
+# (the copyright file never is); gzip -n leaves out the time, so that builds compare equal.
 find_program(GZIP_EXECUTABLE gzip)
-if(GZIP_EXECUTABLE)
-  set(TYPWAHL_MANUAL_GZ ${PROJECT_BINARY_DIR}/man/typwahl.6.gz)
+function(typwahl_gzip source output)
   add_custom_command(
-    OUTPUT ${TYPWAHL_MANUAL_GZ}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-    COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${TYPWAHL_MANUAL} > ${TYPWAHL_MANUAL_GZ}
-    DEPENDS ${TYPWAHL_MANUAL}
-    COMMENT "Compressing the manual page"
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/doc
+    COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${source} > ${output}
+    DEPENDS ${source}
     VERBATIM)
-  add_custom_target(manual ALL DEPENDS ${TYPWAHL_MANUAL_GZ})
-  install(FILES ${TYPWAHL_MANUAL_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+endfunction()
+
+set(TYPWAHL_MANUAL ${PROJECT_SOURCE_DIR}/man/typwahl.6)
+set(TYPWAHL_CHANGELOG ${PROJECT_SOURCE_DIR}/packaging/changelog)
+if(GZIP_EXECUTABLE)
+  set(TYPWAHL_MANUAL_GZ ${PROJECT_BINARY_DIR}/doc/typwahl.6.gz)
+  set(TYPWAHL_CHANGELOG_GZ ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+  typwahl_gzip(${TYPWAHL_MANUAL} ${TYPWAHL_MANUAL_GZ})
+  typwahl_gzip(${TYPWAHL_CHANGELOG} ${TYPWAHL_CHANGELOG_GZ})
+  add_custom_target(compressed_docs ALL DEPENDS ${TYPWAHL_MANUAL_GZ} ${TYPWAHL_CHANGELOG_GZ})
+  install(FILES ${TYPWAHL_MANUAL_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT common)
+  install(FILES ${TYPWAHL_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT deb
+          EXCLUDE_FROM_ALL)
 else()
-  install(FILES ${TYPWAHL_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  install(FILES ${TYPWAHL_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT common)
+  install(FILES ${TYPWAHL_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT deb
+          EXCLUDE_FROM_ALL)
 endif()
 
-# CMAKE_INSTALL_DOCDIR is share/doc/typwahl.
+# CMAKE_INSTALL_DOCDIR is share/doc/typwahl. The README installed there is the one for players
+# and authors, not the developers' README of the repository.
+install(FILES ${PROJECT_SOURCE_DIR}/doc/typwahl.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        RENAME README.md COMPONENT common)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/typwahl.dat
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT common)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT plain)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT deb EXCLUDE_FROM_ALL)
 
 # ---------------------------------------------------------------------------------------------
 # The Debian package.
 
 set(CPACK_GENERATOR DEB)
+set(CPACK_INSTALL_CMAKE_PROJECTS
+  "${PROJECT_BINARY_DIR};${PROJECT_NAME};common;/"
+  "${PROJECT_BINARY_DIR};${PROJECT_NAME};deb;/")
 set(CPACK_PACKAGE_NAME typwahl)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "typwahl")

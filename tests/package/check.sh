@@ -2,15 +2,20 @@
 # Checks what typwahl ships besides the program: the manual, the sample quiz, the install tree
 # and the Debian package, played from where it installs.
 #
-#   bash tests/package/check.sh BUILD_DIR [manual] [sample] [package]
+#   bash tests/package/check.sh BUILD_DIR [manual] [sample] [package] [lintian]
 #
-# BUILD_DIR is a configured and built tree; without parts, all three are checked.
+# BUILD_DIR is a configured and built tree; without parts, all four are checked.
 #   manual   the manual renders without warnings, and its example question file plays
 #   sample   examples/typwahl.dat loads, every name under an answer is a class, and a full
 #            play-through answers every question
-#   package  cmake --install gives the expected tree; cpack gives a .deb with the expected
-#            files and fields; the unpacked program plays the unpacked sample
-# Needs groff and man-db for the manual, cpack and dpkg-dev (dpkg-shlibdeps) for the package.
+#   package  cmake --install --strip gives the expected tree with a stripped program in bin/;
+#            cpack gives a .deb with exactly the expected files and fields: the stripped
+#            program in /usr/games, the players' README, a machine-readable copyright file
+#            with the licence of LICENSE, a changelog.gz whose newest entry is the version;
+#            the unpacked program plays the unpacked sample
+#   lintian  lintian reports no error and no warning on the .deb (skipped without lintian)
+# Needs groff and man-db for the manual; cpack, binutils (readelf) and dpkg-dev
+# (dpkg-shlibdeps, dpkg-parsechangelog) for the package; lintian for its verdict.
 set -euo pipefail
 
 fail() {
@@ -18,11 +23,11 @@ fail() {
   exit 1
 }
 
-[ $# -ge 1 ] || fail "usage: $0 BUILD_DIR [manual] [sample] [package]"
+[ $# -ge 1 ] || fail "usage: $0 BUILD_DIR [manual] [sample] [package] [lintian]"
 build=$(cd "$1" && pwd)
 shift
 parts=("$@")
-[ ${#parts[@]} -gt 0 ] || parts=(manual sample package)
+[ ${#parts[@]} -gt 0 ] || parts=(manual sample package lintian)
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 manual=$source_dir/man/typwahl.6
@@ -132,37 +137,82 @@ check_sample() {
   expect_line '^ Das Programm wurde beendet\.' "$screen" "sample quiz"
 }
 
-check_package() {
+# The version the build tree was configured with.
+project_version() {
   local version
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
   [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+  echo "$version"
+}
+
+# Builds the .deb into $work/pkg once and prints its path.
+build_deb() {
+  local deb
+  deb=$work/pkg/typwahl_$(project_version)_$(dpkg --print-architecture).deb
+  if [ ! -f "$deb" ]; then
+    (cd "$build" && cpack --config CPackConfig.cmake -B "$work/pkg") >"$work/cpack.log" 2>&1 \
+      || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+    [ -f "$deb" ] || { ls "$work/pkg" >&2; fail "cpack made no $(basename "$deb")"; }
+  fi
+  echo "$deb"
+}
+
+# A stripped program: no symbol table, no debug information, and, as Debian's dh_strip leaves
+# it, no .comment section naming the compiler.
+expect_stripped() {
+  local sections
+  sections=$(LC_ALL=C readelf -S -W "$1" | awk '$1 ~ /^\[/ { sub(/^ *\[ *[0-9]+\] */, ""); print $1 }')
+  [ -n "$sections" ] || fail "$2: readelf lists no sections in $1"
+  local section
+  for section in .symtab .debug_info .debug_line .comment; do
+    ! grep -qxF -- "$section" <<<"$sections" || fail "$2: $1 is not stripped (has $section)"
+  done
+}
+
+# The installed README is the players' and authors' one, not the developers'.
+expect_players_readme() {
+  cmp -s "$1" "$source_dir/doc/typwahl.md" || fail "$2: the installed README.md is not doc/typwahl.md"
+}
+
+check_package() {
+  local version
+  version=$(project_version)
+
+  # The plain install keeps the program in bin/ and carries the licence itself.
   local installed=(
     bin/typwahl
-    share/man/man6/typwahl.6.gz
+    share/doc/typwahl/LICENSE
+    share/doc/typwahl/README.md
     share/doc/typwahl/examples/typwahl.dat
+    share/man/man6/typwahl.6.gz
   )
-
-  # The install tree.
-  cmake --install "$build" --prefix "$work/stage" >"$work/install.log"
-  local file
-  for file in "${installed[@]}"; do
-    [ -f "$work/stage/$file" ] || fail "cmake --install gives no $file"
-  done
+  cmake --install "$build" --strip --prefix "$work/stage" >"$work/install.log"
+  diff <(printf '%s\n' "${installed[@]}") <(cd "$work/stage" && find . -type f | sed 's|^\./||' | sort) \
+    || fail "cmake --install gives other files than expected (< expected, > installed)"
   cmp -s "$work/stage/share/doc/typwahl/examples/typwahl.dat" "$sample" \
     || fail "the installed sample differs from examples/typwahl.dat"
+  cmp -s "$work/stage/share/doc/typwahl/LICENSE" "$source_dir/LICENSE" \
+    || fail "the installed LICENSE differs from LICENSE"
+  expect_players_readme "$work/stage/share/doc/typwahl/README.md" "cmake --install"
+  expect_stripped "$work/stage/bin/typwahl" "cmake --install --strip"
 
-  # The package.
-  (cd "$build" && cpack --config CPackConfig.cmake -B "$work/pkg") >"$work/cpack.log" 2>&1 \
-    || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-  local deb=$work/pkg/typwahl_${version}_$(dpkg --print-architecture).deb
-  [ -f "$deb" ] || { ls "$work/pkg" >&2; fail "cpack made no $(basename "$deb")"; }
-  local contents
-  contents=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
-  for file in "${installed[@]}"; do
-    grep -qx "./usr/$file" <<<"$contents" || fail "the package holds no /usr/$file"
-  done
+  # The package: the program in /usr/games as Debian's policy has it for section games, the
+  # copyright file and changelog in place of LICENSE.
+  local deb
+  deb=$(build_deb)
+  local packaged=(
+    ./usr/games/typwahl
+    ./usr/share/doc/typwahl/README.md
+    ./usr/share/doc/typwahl/changelog.gz
+    ./usr/share/doc/typwahl/copyright
+    ./usr/share/doc/typwahl/examples/typwahl.dat
+    ./usr/share/man/man6/typwahl.6.gz
+  )
+  diff <(printf '%s\n' "${packaged[@]}") <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort) \
+    || fail "the package holds other files than expected (< expected, > packaged)"
   [ "$(dpkg-deb -f "$deb" Package)" = typwahl ] || fail "package name"
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
+  [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "package section"
   [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "the package names no maintainer"
   [ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "the package has no description"
   local depends
@@ -173,16 +223,44 @@ check_package() {
     grep -qxF "$library" <<<"$names" || fail "Depends lacks $library: $depends"
   done
 
+  dpkg-deb -x "$deb" "$work/root"
+  local doc=$work/root/usr/share/doc/typwahl
+  local program=$work/root/usr/games/typwahl
+  [ -x "$program" ] || fail "the packaged program is not executable"
+  expect_stripped "$program" "the package"
+  expect_players_readme "$doc/README.md" "the package"
+
+  # The copyright file in Debian's machine-readable format, with the whole licence of LICENSE.
+  local copyright=$doc/copyright
+  [ "$(head -n 1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] \
+    || fail "the copyright file does not open with the machine-readable Format line"
+  grep -qx 'Files: \*' "$copyright" || fail "the copyright file has no 'Files: *' paragraph"
+  grep -qx 'Copyright: .*typwahl developers' "$copyright" || fail "the copyright file names no holder"
+  [ "$(grep -cx 'License: Expat' "$copyright")" = 2 ] \
+    || fail "the copyright file does not name and then state the Expat licence"
+  diff <(sed -n '/^Permission/,$p' "$source_dir/LICENSE") \
+    <(awk '/^License: Expat$/ { n++; next } n == 2' "$copyright" | sed -e 's/^ //' -e 's/^\.$//') \
+    || fail "the licence text in the copyright file differs from LICENSE"
+
+  # The changelog: compressed, in Debian's format, its newest entry the package's version.
+  local changelog=$work/changelog
+  gzip -t "$doc/changelog.gz" || fail "changelog.gz is no gzip file"
+  gzip -dc "$doc/changelog.gz" >"$changelog"
+  local newest
+  # dpkg-parsechangelog reads past a faulty trailer or heading with a warning only.
+  newest=$(dpkg-parsechangelog -l "$changelog" -S Version 2>"$work/changelog.err") \
+    && [ ! -s "$work/changelog.err" ] \
+    || { cat "$work/changelog.err" >&2; fail "the changelog does not parse cleanly"; }
+  [ "$newest" = "$version" ] || fail "the changelog's newest entry is $newest, the package $version"
+
   # The unpacked package: the manual renders, names the sample where it lies, and the
   # program plays the sample from a folder holding it.
-  dpkg-deb -x "$deb" "$work/root"
   local text
   text=$(render "$work/root/usr/share/man/man6/typwahl.6.gz")
   local documented=/usr/share/doc/typwahl/examples/typwahl.dat
   grep -qF "$documented" <<<"$text" || fail "the manual does not name $documented"
   mkdir "$work/play"
   cp "$work/root$documented" "$work/play/"
-  local program=$work/root/usr/bin/typwahl
   local total
   total=$(grep -c '^?' "$sample")
   local screen
@@ -199,9 +277,28 @@ check_package() {
     || fail "installed program without typwahl.dat: no error message"
 }
 
+# lintian's verdict on the package: no error and no warning. Its whole output is shown, the
+# informational tags too. Skipped (status 77) where lintian is not installed.
+check_lintian() {
+  if ! command -v lintian >/dev/null; then
+    echo "skipped: lintian is not installed"
+    exit 77
+  fi
+  local deb
+  deb=$(build_deb)
+  local status=0
+  # lintian warns on stderr when run as root; that says nothing about the package.
+  lintian --display-info --fail-on error,warning "$deb" >"$work/lintian.log" 2>"$work/lintian.err" \
+    || status=$?
+  cat "$work/lintian.log"
+  grep -v 'running with root privileges is not recommended' "$work/lintian.err" >&2 || true
+  ! grep -qE '^[EW]: ' "$work/lintian.log" || fail "lintian reports errors or warnings"
+  [ "$status" -eq 0 ] || fail "lintian ended with status $status"
+}
+
 for part in "${parts[@]}"; do
   case $part in
-    manual | sample | package) "check_$part" ;;
+    manual | sample | package | lintian) "check_$part" ;;
     *) fail "unknown part $part" ;;
   esac
   echo "ok: $part"
