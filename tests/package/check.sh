@@ -248,9 +248,11 @@ check_package() {
   gzip -dc "$doc/changelog.gz" >"$changelog"
   local newest
   # dpkg-parsechangelog reads past a faulty trailer or heading with a warning only.
-  newest=$(dpkg-parsechangelog -l "$changelog" -S Version 2>"$work/changelog.err") \
-    && [ ! -s "$work/changelog.err" ] \
-    || { cat "$work/changelog.err" >&2; fail "the changelog does not parse cleanly"; }
+  if ! newest=$(dpkg-parsechangelog -l "$changelog" -S Version 2>"$work/changelog.err") \
+    || [ -s "$work/changelog.err" ]; then
+    cat "$work/changelog.err" >&2
+    fail "the changelog does not parse cleanly"
+  fi
   [ "$newest" = "$version" ] || fail "the changelog's newest entry is $newest, the package $version"
 
   # The unpacked package: the manual renders, names the sample where it lies, and the
