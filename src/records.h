@@ -22,11 +22,14 @@ constexpr int kMaxNamesPerAnswer = 29;
 constexpr int kClassNameLength = 19;
 
 struct Tklasse {
-  char klasse[20];
+  char klasse[kClassNameLength + 1];
   int16_t bewert;
 };
 
-// Class rows, then the counter row "Anzahl Fragen", then a row with an empty name.
+// The name of the counter row, which shows the questions answered and the questions in the file.
+constexpr char kCounterRow[] = "Anzahl Fragen";
+
+// Class rows, then the counter row, then a row with an empty name.
 typedef Tklasse Tresult[kMaxClasses + 2];
 
 struct Tmodclass {

@@ -4,7 +4,6 @@
 
 namespace {
 
-const char kCounterRow[] = "Anzahl Fragen";
 constexpr int kNameBytes = kClassNameLength;
 
 // Rebuilds the tail of the list behind `count` class rows.

@@ -7,9 +7,9 @@
 #include "scoring.h"
 #include "strings.h"
 
-const char kTitle[] = "TYPWAHL - welcher Typ sind Sie?";
-
 namespace {
+
+const char kTitle[] = "TYPWAHL - welcher Typ sind Sie?";
 
 constexpr int kQuestionColumn = 2;
 constexpr int kAnswerColumn = 5;
@@ -76,7 +76,7 @@ void showresults(Tklasse *list) {
     }
     console::moveTo(x * kEntryWidth + 2, console::row() + 1);
     char entry[console::Screen::kColumns + 1];
-    if (strcompare(list[i].klasse, "Anzahl Fragen")) {
+    if (strcompare(list[i].klasse, kCounterRow)) {
       std::snprintf(entry, sizeof entry, "%-14s = %3d / %3d  ", list[i].klasse, NROQ, QNR);
     } else {
       std::snprintf(entry, sizeof entry, "%-14s = %3d %%    ", list[i].klasse,

@@ -9,6 +9,3 @@
 void askquestion(FILE *dat);
 // Clears the screen and draws every class's share in the lower rows, in up to three columns.
 void showresults(Tklasse *list);
-
-// The title at the foot of the results screen.
-extern const char kTitle[];

@@ -56,8 +56,8 @@ std::vector<int> keys(const std::string &bytes) {
 int runQuiz(console::Frontend &frontend, time_t seed) {
   resetrun();
   fixedClock = seed;
-  readclock = [] { return fixedClock; };
-  exitprogram = [](int status) { throw ProgramEnd{status}; };
+  Override<decltype(readclock)> clock(readclock, [] { return fixedClock; });
+  Override<decltype(exitprogram)> exit(exitprogram, [](int status) { throw ProgramEnd{status}; });
   console::attach(&frontend);
   try {
     typwahl();
@@ -85,11 +85,6 @@ Outcome play(const std::string &questionFile, const std::vector<int> &keyScript,
   ScratchFolder folder;
   folder.write("typwahl.dat", questionFile);
   return playHere(keyScript, seed);
-}
-
-Outcome playWithoutFile(const std::vector<int> &keyScript) {
-  ScratchFolder folder;
-  return playHere(keyScript, 0);
 }
 
 ScratchFolder::ScratchFolder() {

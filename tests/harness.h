@@ -51,10 +51,24 @@ std::vector<int> keys(const std::string &bytes);
 // Writes `questionFile` as typwahl.dat into a new folder and plays one run there, with the
 // clock fixed at `seed`; without a file the folder stays empty.
 Outcome play(const std::string &questionFile, const std::vector<int> &keys, time_t seed = 0);
-Outcome playWithoutFile(const std::vector<int> &keys);
 
 // Runs the quiz in-process in the current folder with `frontend`; returns the exit status.
 int runQuiz(console::Frontend &frontend, time_t seed);
+
+// Sets a seam (a function pointer the program calls through) to `value` for as long as the
+// object lives, then puts back what it held, so that no test leaves its stand-in behind.
+template <typename T>
+class Override {
+ public:
+  Override(T &place, T value) : place_(place), saved_(place) { place_ = value; }
+  ~Override() { place_ = saved_; }
+  Override(const Override &) = delete;
+  Override &operator=(const Override &) = delete;
+
+ private:
+  T &place_;
+  T saved_;
+};
 
 // A folder of its own that is the current folder while the object lives.
 class ScratchFolder {

@@ -68,7 +68,6 @@ TEST(Sortclasses, OrdersAlphabeticallyWithoutCaseAndAppendsTheCounterRow) {
         "pfel"}},
       {{"West", ";Nord"}, {";Nord", "West"}},
       {{"West", " Nord"}, {" Nord", "West"}},
-      {{""}, {""}},
   };
   for (const Case &c : cases) {
     std::vector<Row> in;
@@ -77,23 +76,27 @@ TEST(Sortclasses, OrdersAlphabeticallyWithoutCaseAndAppendsTheCounterRow) {
     sortclasses(liste);
     std::vector<Row> expected;
     for (const std::string &name : c.out) expected.push_back({name, 0});
-    if (c.out == std::vector<std::string>{""}) {
-      // The empty name is the end mark too: the counter row stands behind it.
-      EXPECT_EQ(kCounter, (Row{liste[1].klasse, liste[1].bewert}));
-      EXPECT_EQ('\0', liste[2].klasse[0]);
-      continue;
-    }
     expected.push_back(kCounter);
     EXPECT_EQ(expected, list()) << c.in.front();
   }
 }
 
-TEST(Sortclasses, CutsNamesTo19Characters) {
-  fill({{"Abcdefghijklmnopqrs", 0}, {std::string(19, 'B'), 0}});
-  std::strcpy(liste[1].klasse, "Bbbbbbbbbbbbbbbbbbb");
+TEST(Sortclasses, TakesTheEmptyNameOfAnEmptyClassLine) {
+  // Row 0 is sorted although its empty name looks like the end mark; the counter row follows.
+  fill({{"", 5}});
   sortclasses(liste);
-  EXPECT_EQ("Abcdefghijklmnopqrs", std::string(liste[0].klasse));
-  EXPECT_EQ(19u, std::strlen(liste[1].klasse));
+  EXPECT_EQ((Row{"", 0}), (Row{liste[0].klasse, liste[0].bewert}));
+  EXPECT_EQ(kCounter, (Row{liste[1].klasse, liste[1].bewert}));
+  EXPECT_EQ('\0', liste[2].klasse[0]);
+}
+
+TEST(Sortclasses, CutsNamesTo19Characters) {
+  // A name that fills its whole field, without a terminator in it, as a longer name would.
+  fill({{"Abcdefghijklmnopqrs", 0}, {"B", 0}});
+  std::memset(liste[1].klasse, 'B', sizeof liste[1].klasse);
+  sortclasses(liste);
+  EXPECT_EQ((std::vector<Row>{{"Abcdefghijklmnopqrs", 0}, {std::string(19, 'B'), 0}, kCounter}),
+            list());
 }
 
 TEST(Sortresults, OrdersByPointsReversingTies) {

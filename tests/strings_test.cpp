@@ -117,6 +117,12 @@ class Putstring : public ::testing::Test {
     putstring(text.c_str(), minx, maxx);
   }
 
+  // Marks cells that the text under test must overwrite, so that a blank it writes shows.
+  void fill(int column, int row, int count) {
+    console::moveTo(column, row);
+    console::put(std::string(count, '#').c_str());
+  }
+
   std::string row(int r) { return console::screen().rowText(r); }
   int column() { return console::column(); }
   int rowNow() { return console::row(); }
@@ -125,18 +131,18 @@ class Putstring : public ::testing::Test {
 };
 
 TEST_F(Putstring, PrintsWordsEachFollowedByABlankThenALineEnd) {
+  fill(1, 2, 16);
   print("Wie heisst du", 2, 2);
-  EXPECT_EQ(" Wie heisst du", row(2));
+  EXPECT_EQ("#Wie heisst du #", row(2));  // the blank behind the last word too
   EXPECT_EQ(1, column());
   EXPECT_EQ(3, rowNow());
-  EXPECT_EQ(' ', console::screen().cell(15, 2));  // the blank behind the last word
 }
 
 TEST_F(Putstring, KeepsAWordThatFitsTheRoomExactly) {
   // From column 70 the room is 79 - 70 = 9.
+  fill(70, 1, 11);
   print("123456789 x", 70, 1, 5);
-  EXPECT_EQ(std::string(69, ' ') + "123456789", row(1));
-  EXPECT_EQ(' ', console::screen().cell(79, 1));
+  EXPECT_EQ(std::string(69, ' ') + "123456789 #", row(1));  // its blank lands in column 79
   EXPECT_EQ("    x", row(2));  // the cursor stood in column 80: no room at all
 }
 
@@ -152,14 +158,14 @@ TEST_F(Putstring, TakesTheSecondOfTwoBlanksIntoTheNextWord) {
   EXPECT_EQ("a  b", row(1));
   EXPECT_EQ(1, column());
   EXPECT_EQ(2, rowNow());
+  fill(1, 5, 6);
   console::moveTo(1, 5);
   putstring("a  b", 2, 79);
   // The words are 'a' and ' b', each with its blank: five columns written.
-  EXPECT_EQ(' ', console::screen().cell(5, 5));
+  EXPECT_EQ("a  b #", row(5));
 }
 
 TEST_F(Putstring, EmptyTextAndTrailingBlankPrintTheEmptyLastWord) {
-  console::attach(&frontend);
   console::moveTo(1, 1);
   console::put("#####");
   console::moveTo(1, 1);
@@ -180,6 +186,16 @@ TEST_F(Putstring, ShowsAWordLongerThan79CharactersWhole) {
   EXPECT_EQ(" ab", row(2));
   EXPECT_EQ("    " + std::string(76, 'w'), row(3));
   EXPECT_EQ(std::string(24, 'w') + " cd", row(4));
+}
+
+TEST_F(Putstring, GoesOnWithALongWordsRestWhereItsFirstPieceEnded) {
+  // 79 characters, then a rest of 78 that does not fit the room behind the first piece: the
+  // rest follows on, it is not moved to a row of its own.
+  std::string word(157, 'w');
+  print("ab " + word + " cd", 2, 2, 5);
+  EXPECT_EQ("    " + std::string(76, 'w'), row(3));
+  EXPECT_EQ(std::string(80, 'w'), row(4));
+  EXPECT_EQ("w cd", row(5));
 }
 
 TEST_F(Putstring, OnTheLastRowTheMoveIsIgnoredAndTheRowWraps) {
