@@ -1,10 +1,16 @@
-// The checks of a question file: the authors' check, which reads the file as the program does
-// and reports what would surprise its author at play.
+// The start-up check: each line is fed in order with what the check needs of it (its first
+// character, its length in the file, its fields where they matter), and the check follows the
+// blocks of every question as the selection would read them. A question line opens a reading;
+// each line then advances every open reading, which ends at the empty line, at the file's end
+// or at its first fault. The program stops at the first fault; `listfaults` goes on to the end.
+// Below it, the authors' check of `typwahl --check`, which builds on both.
 #include "check.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,9 +21,211 @@
 #include "../console/cp437.h"
 #include "../console/plain.h"
 #include "questions.h"
-#include "records.h"
 #include "strings.h"
 #include "textmode.h"
+#include "typwahl.h"
+
+void faultreason(Tfault fault, char reason[kReasonSize]) {
+  switch (fault) {
+    case kLineTooLong:
+      std::snprintf(reason, kReasonSize, "Zeile l\x84nger als %d Zeichen", kMaxLineLength);
+      return;
+    case kTooManyClasses:
+      std::snprintf(reason, kReasonSize, "mehr als %d Klassen", kMaxClasses);
+      return;
+    case kTooManyQuestions:
+      std::snprintf(reason, kReasonSize, "mehr als %d Fragen", kMaxQuestions);
+      return;
+    case kTooManyAnswers:
+      std::snprintf(reason, kReasonSize, "mehr als %d Antworten", kMaxAnswers);
+      return;
+    case kAnswerTooLong:
+      std::snprintf(reason, kReasonSize, "Antwort l\x84nger als %d Zeichen", kMaxAnswerLength);
+      return;
+    case kTooManyNames:
+      std::snprintf(reason, kReasonSize, "mehr als %d Klassen unter einer Antwort",
+                    kMaxNamesPerAnswer);
+      return;
+    case kNameTooLong:
+      std::snprintf(reason, kReasonSize, "Klassenname l\x84nger als %d Zeichen", kMaxNameLength);
+      return;
+    case kAnswerExpected:
+      std::snprintf(reason, kReasonSize, "Antwort erwartet (eine Zeile, die mit ! beginnt)");
+      return;
+    case kAnswerOrEndExpected:
+      std::snprintf(reason, kReasonSize, "Antwort oder Leerzeile erwartet");
+      return;
+    case kQuestionWithoutAnswers:
+      std::snprintf(reason, kReasonSize, "Frage ohne Antworten");
+      return;
+  }
+  reason[0] = '\0';
+}
+
+namespace {
+
+void fail(Tfilecheck &check, long number, Tfault fault) {
+  if (check.report != nullptr) {
+    char reason[kReasonSize];
+    faultreason(fault, reason);
+    check.report(check.context, number, reason);
+    return;
+  }
+  if (check.failed) return;
+  check.failed = true;
+  check.faultline = number;
+  check.fault = fault;
+}
+
+// Both return false where the reading ends at a fault.
+bool checkanswer(Tfilecheck &check, Treading &reading, const CheckedLine &line) {
+  if (reading.answers == kMaxAnswers) {
+    fail(check, line.number, kTooManyAnswers);
+    return false;
+  }
+  if (line.length - 1 > static_cast<unsigned long long>(kMaxAnswerLength)) {
+    fail(check, line.number, kAnswerTooLong);
+    return false;
+  }
+  ++reading.answers;
+  reading.expect = Treading::kClassLine;
+  return true;
+}
+
+bool checkclassline(Tfilecheck &check, const CheckedLine &line) {
+  if (line.fields > kMaxNamesPerAnswer) {
+    fail(check, line.number, kTooManyNames);
+    return false;
+  }
+  if (line.longestfield > kMaxNameLength) {
+    fail(check, line.number, kNameTooLong);
+    return false;
+  }
+  return true;
+}
+
+// Feeds one line to a reading; false once the reading has ended.
+bool advance(Tfilecheck &check, Treading &reading, const CheckedLine &line) {
+  switch (reading.expect) {
+    case Treading::kFirstAnswer:
+      if (line.first != '!') {
+        fail(check, line.number, kAnswerExpected);
+        return false;
+      }
+      return checkanswer(check, reading, line);
+    case Treading::kClassLine:
+      reading.expect = Treading::kAnswerOrEnd;
+      return checkclassline(check, line);
+    case Treading::kAnswerOrEnd:
+      if (line.first == '\0' || line.last) return false;
+      if (line.first != '!') {
+        fail(check, line.number, kAnswerOrEndExpected);
+        return false;
+      }
+      return checkanswer(check, reading, line);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool wantsfields(const Tfilecheck &check, long number) {
+  if (number == 1) return true;
+  for (int r = 0; r < check.active; ++r) {
+    if (check.readings[r].expect == Treading::kClassLine) return true;
+  }
+  return false;
+}
+
+void checkline(Tfilecheck &check, const CheckedLine &line) {
+  if (line.length > static_cast<unsigned long long>(kMaxLineLength)) {
+    fail(check, line.number, kLineTooLong);
+    if (check.report == nullptr) return;
+  } else if (line.number == 1 && line.fields > kMaxClasses) {
+    fail(check, line.number, kTooManyClasses);
+    if (check.report == nullptr) return;
+  }
+  int kept = 0;
+  for (int r = 0; r < check.active; ++r) {
+    if (advance(check, check.readings[r], line)) check.readings[kept++] = check.readings[r];
+  }
+  check.active = kept;
+  if (line.first != '?') return;
+  if (++check.questions > kMaxQuestions) return fail(check, line.number, kTooManyQuestions);
+  check.readings[check.active++] = {Treading::kFirstAnswer, line.number, 0};
+}
+
+void checkend(Tfilecheck &check) {
+  for (int r = 0; r < check.active; ++r) {
+    if (check.readings[r].expect == Treading::kFirstAnswer) {
+      fail(check, check.readings[r].questionline, kQuestionWithoutAnswers);
+    }
+  }
+  check.active = 0;
+}
+
+void measurefields(const char *text, CheckedLine &line) {
+  int longest = 0;
+  line.fields = 0;
+  int start = 0;
+  int next;
+  do {
+    longest = std::max(longest, nextfield(text, start, &next));
+    ++line.fields;
+    start = next;
+  } while (next >= 0);
+  line.longestfield = longest;
+}
+
+bool checklines(FILE *dat, Tfilecheck &check) {
+  std::rewind(dat);
+  char text[kLineBuffer];
+  long number = 0;
+  while (!check.failed) {
+    unsigned long long length = readtextline(dat, text);
+    if (std::ferror(dat)) return false;
+    bool last = std::feof(dat) != 0;
+    // An empty read at the end is no line of its own, except in an empty file's class line.
+    if (last && length == 0 && number > 0) break;
+    CheckedLine line = {++number, text[0], length, last, 0, 0};
+    if (wantsfields(check, line.number)) measurefields(text, line);
+    checkline(check, line);
+    if (last) break;
+  }
+  checkend(check);
+  std::rewind(dat);
+  return true;
+}
+
+bool listfaults(const char *name, void (*report)(void *context, long line, const char *reason),
+                void *context) {
+  FILE *dat = opentextmode(name);
+  if (dat == nullptr) return false;
+  Tfilecheck check;
+  check.report = report;
+  check.context = context;
+  bool read = checklines(dat, check);
+  std::fclose(dat);
+  return read;
+}
+
+int checkfile(FILE *dat, char message[kMessageSize]) {
+  Tfilecheck check;
+  if (!checklines(dat, check)) {
+    std::snprintf(message, kMessageSize, "Fehler beim einlesen von %s !:!", dateiname);
+    return FALSE;
+  }
+  if (!check.failed) return TRUE;
+  char reason[kReasonSize];
+  faultreason(check.fault, reason);
+  std::snprintf(message, kMessageSize, "Fehler in %s, Zeile %ld: %s", dateiname, check.faultline,
+                reason);
+  return FALSE;
+}
+
+// =============================================================================================
+// The authors' check: the file read through the program's own line reader, its faults from
+// `listfaults`, and warnings about what would surprise its author at play.
 
 namespace {
 
@@ -49,19 +257,28 @@ struct Quiz {
   std::vector<bool> inQuestion;  // per line: read as part of a question block
 };
 
-// Every line of the file as the program reads it: text mode, UTF-8 to CP437, the line rules.
-bool readlines(const char *name, std::vector<std::string> &lines) {
+// Every line of the file as the program reads it, through its line reader: text mode, UTF-8
+// to CP437, the line rules. False when the file cannot be opened or read.
+bool readlines(const char *name, std::vector<std::string> &lines, bool *utf8) {
   FILE *dat = opentextmode(name);
   if (dat == nullptr) return false;
+  *utf8 = readasutf8(dat);
+  char text[kLineBuffer];
+  bool read = true;
   for (;;) {
-    const char *text = fgetline(dat);
+    unsigned long long length = readtextline(dat, text);
+    if (std::ferror(dat)) {
+      read = false;
+      break;
+    }
     bool last = std::feof(dat) != 0;
-    if (last && text[0] == '\0' && !lines.empty()) break;
+    // As the start-up check counts: an empty read at the end is no line of its own.
+    if (last && length == 0 && !lines.empty()) break;
     lines.emplace_back(text);
     if (last) break;
   }
   std::fclose(dat);
-  return true;
+  return read;
 }
 
 // The fields of a ';'-separated line by the program's splitting rule, at most `most`.
@@ -525,16 +742,12 @@ void notereach(const Quiz &quiz, Findings &findings) {
 // The faults that the program refuses.
 
 void listfaultsinto(const char *name, Findings &findings) {
-  FILE *dat = opentextmode(name);
-  if (dat == nullptr) return;
-  char message[kMessageSize];
-  if (checkfile(dat, message) == FALSE) {
-    const char *at = std::strstr(message, ", Zeile ");
-    long line = at ? std::strtol(at + 8, nullptr, 10) : 0;
-    const char *reason = at ? std::strchr(at + 8, ':') : nullptr;
-    findings.add(line, kFehler, console::cp437ToUtf8(reason ? reason + 2 : message));
-  }
-  std::fclose(dat);
+  listfaults(
+      name,
+      [](void *context, long line, const char *reason) {
+        static_cast<Findings *>(context)->add(line, kFehler, console::cp437ToUtf8(reason));
+      },
+      &findings);
 }
 
 std::string openfailure(const char *name) {
@@ -554,7 +767,8 @@ void writeline(FILE *out, const char *name, const std::string &utf8) {
 int checkquiz(const char *name, FILE *out) {
   Quiz quiz;
   Findings findings;
-  if (!readlines(name, quiz.lines)) {
+  bool utf8 = false;
+  if (!readlines(name, quiz.lines, &utf8)) {
     findings.add(0, kFehler, openfailure(name));
   } else {
     readquiz(quiz);
@@ -566,7 +780,7 @@ int checkquiz(const char *name, FILE *out) {
     checklayout(quiz, findings);
     checkrepeats(quiz, findings);
     const std::string bytes = readbytes(name);
-    if (isutf8text(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size())) {
+    if (utf8) {
       checkcp437(bytes, findings);
     } else {
       checklatin1(bytes, findings);

@@ -15,11 +15,6 @@ STRING fgetline(FILE *dat);
 // `start`, and in `next` where the following field begins, or -1 when there is none.
 int nextfield(const char *line, int start, int *next);
 
-// Reads the whole file once as the loaders will and tests it against the limits of the
-// records. FALSE at the first fault, with the message for the author in `message`.
-constexpr int kMessageSize = 160;
-int checkfile(FILE *dat, char message[kMessageSize]);
-
 void readclasses(FILE *dat, Tklasse *list);
 void setQNR(FILE *dat);
 

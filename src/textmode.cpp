@@ -210,8 +210,25 @@ int seekText(void *cookie, off64_t *offset, int whence) {
   return 0;
 }
 
+// The streams open now with their sources, for what the stream interface cannot ask of them.
+struct OpenStream {
+  FILE *stream;
+  TextSource *source;
+};
+OpenStream openStreams[8];
+
+TextSource *sourceOf(FILE *stream) {
+  for (const OpenStream &open : openStreams) {
+    if (open.stream == stream && stream != nullptr) return open.source;
+  }
+  return nullptr;
+}
+
 int closeText(void *cookie) {
   TextSource *source = static_cast<TextSource *>(cookie);
+  for (OpenStream &open : openStreams) {
+    if (open.source == source) open = OpenStream{};
+  }
   int status = close(source->fd);
   delete source;
   return status;
@@ -297,5 +314,41 @@ FILE *opentextmode(const char *name) {
   }
   // Every reader goes through the whole file; large reads keep the calls down.
   setvbuf(stream, nullptr, _IOFBF, kChunk);
+  for (OpenStream &open : openStreams) {
+    if (open.stream == nullptr) {
+      open = {stream, source};
+      break;
+    }
+  }
   return stream;
+}
+
+unsigned long long readtextline(FILE *dat, char *text) {
+  // fgets stops after a line feed, at the end of the file, or with kMaxLineLength + 1
+  // characters. The line feeds put in before it mark, behind what it wrote, where a last line
+  // without a line end stopped, zero bytes in that line included.
+  std::memset(text, '\n', kMaxLineLength + 2);
+  if (fgets_unlocked(text, kMaxLineLength + 2, dat) == nullptr) {
+    std::memset(text, 0, 3);
+    return 0;
+  }
+  const char *end = static_cast<const char *>(std::memchr(text, '\n', kMaxLineLength + 2));
+  unsigned long long length;
+  if (end == nullptr) {
+    // Too long: the rest of the line is skipped.
+    length = kMaxLineLength + 1;
+    int c;
+    while ((c = getc_unlocked(dat)) != EOF && c != '\n') ++length;
+  } else if (std::feof(dat)) {
+    length = static_cast<size_t>(end - text) - 1;  // fgets's terminator, then a marking line feed
+  } else {
+    length = static_cast<size_t>(end - text);
+  }
+  std::memset(text + std::min<unsigned long long>(length, kMaxLineLength), 0, 3);
+  return length;
+}
+
+bool readasutf8(FILE *dat) {
+  TextSource *source = sourceOf(dat);
+  return source != nullptr && source->utf8;
 }
