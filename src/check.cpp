@@ -451,8 +451,9 @@ std::string nearness(const std::string &name, const std::string &kept) {
   }
   std::string a = folded(name, true, true);
   std::string b = folded(kept, true, true);
-  size_t allowed = std::min(a.size(), b.size()) >= 5 ? 2 : 1;
-  if (!b.empty() && editdistance(a, b) <= allowed) {
+  // Short names are all alike: a typo is told only from three letters on.
+  const size_t shorter = std::min(a.size(), b.size());
+  if (shorter >= 3 && editdistance(a, b) <= (shorter >= 5 ? 2u : 1u)) {
     return "\xC3\xA4hnlich geschrieben";
   }
   return "";

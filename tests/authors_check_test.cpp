@@ -144,6 +144,17 @@ TEST(Check, AnAnswerInPlaceOfAClassLineIsAWarningAndTheLineBelowAFault) {
   EXPECT_EQ(1, checked.status);
 }
 
+TEST(Check, EveryFaultIsListedNotOnlyTheFirst) {
+  Checked checked = check(fixture("faults.dat"));
+  const std::vector<std::string> expected = {
+      "5: Fehler: Antwort oder Leerzeile erwartet",
+      "8: Fehler: Antwort erwartet (eine Zeile, die mit ! beginnt)",
+  };
+  EXPECT_EQ(expected, checked.findings);
+  EXPECT_EQ(" 2 Fehler, 0 Warnungen, 3 Fragen, 2 Klassen", checked.summary);
+  EXPECT_EQ(1, checked.status);
+}
+
 TEST(Check, AFileThatCannotBeReadIsAFault) {
   harness::ScratchFolder folder;
   std::system("mkdir ordner");
