@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -557,6 +558,22 @@ void checkcredits(const Quiz &quiz, Findings &findings) {
   }
 }
 
+// The dialogue shows the answers up to the first empty one: the rest can neither be seen nor
+// chosen.
+void checkemptyanswers(const Quiz &quiz, Findings &findings) {
+  for (const Question &question : quiz.questions) {
+    for (size_t k = 0; k < question.slots.size(); ++k) {
+      const Answer &answer = question.slots[k];
+      if (answer.line == 0 || !answer.text.empty()) continue;
+      findings.warn(answer.line, k == 0 || k + 1 == question.slots.size()
+                                     ? "die Antwort ist leer"
+                                     : "die Antwort ist leer: die Antworten nach ihr werden "
+                                       "nicht gezeigt und k\xC3\xB6nnen nicht gew\xC3\xA4hlt "
+                                       "werden");
+    }
+  }
+}
+
 void checkuncredited(const Quiz &quiz, Findings &findings) {
   std::vector<bool> credited(quiz.classes.size(), false);
   for (size_t c = 0; c < quiz.classes.size(); ++c) {
@@ -777,6 +794,7 @@ int checkquiz(const char *name, FILE *out) {
     checkclassnames(quiz, findings);
     checkcredits(quiz, findings);
     checkuncredited(quiz, findings);
+    checkemptyanswers(quiz, findings);
     checkstrayanswers(quiz, findings);
     checklayout(quiz, findings);
     checkrepeats(quiz, findings);
@@ -789,6 +807,13 @@ int checkquiz(const char *name, FILE *out) {
   }
   std::stable_sort(findings.list.begin(), findings.list.end(),
                    [](const Finding &a, const Finding &b) { return a.line < b.line; });
+  // One name written twice on a line is one finding.
+  std::vector<Finding> once;
+  std::set<std::pair<long, std::string>> seen;
+  for (const Finding &finding : findings.list) {
+    if (seen.insert({finding.line, finding.text}).second) once.push_back(finding);
+  }
+  findings.list.swap(once);
   notereach(quiz, findings);
   static const char *const kKinds[] = {"Fehler", "Warnung", "Hinweis"};
   for (const Finding &finding : findings.list) {

@@ -1,7 +1,5 @@
 // The authors' check: each warning on a small file that shows it, the faults, the notes on
 // what the classes can reach, the summary and the status.
-#include "src/check.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "src/check.h"
 #include "tests/harness.h"
 
 namespace {
@@ -116,6 +115,14 @@ TEST(Check, EachWarningNamesItsLine) {
        {"1: Warnung: die Datei ist nicht in UTF-8, ihre Umlaute sehen nach Latin-1 oder "
         "Windows-1252 aus und werden falsch gezeigt: die Datei als UTF-8 speichern"},
        " 0 Fehler, 1 Warnung, 1 Frage, 2 Klassen"},
+      // Answers after an empty one are not shown; the name twice on a line is one finding.
+      {"empty_answer.dat",
+       {"4: Warnung: der Name 'nord' passt zu keiner Klasse auf Zeile 1 und bringt keinen Punkt; "
+        "nahe: 'Nord' (anders in Groß- und Kleinschreibung)",
+        "5: Warnung: die Antwort ist leer: die Antworten nach ihr werden nicht gezeigt und "
+        "können nicht gewählt werden",
+        "9: Warnung: die Antwort ist leer"},
+       " 0 Fehler, 3 Warnungen, 1 Frage, 2 Klassen"},
       // Each character once a line, however often it stands there.
       {"cp437_missing.dat",
        {"2: Warnung: das Zeichen '–' (U+2013) gibt es in CP437 nicht: es wird als '?' gezeigt",
@@ -185,6 +192,37 @@ TEST(Check, TheNotesSayWhereEachClassCanScoreAndHowMuch) {
       "Punkte",
   };
   EXPECT_EQ(expected, checked.notes);
+}
+
+TEST(Check, FilesThatPlayAsWrittenGiveNoFinding) {
+  const struct {
+    const char *what;
+    std::string bytes;
+  } cases[] = {
+      {"the manual's example",
+       "Stadtmensch;Naturmensch\nEin kleines Beispiel. Diese Zeile ist ein Kommentar.\n\n"
+       "?Wo verbringen Sie am liebsten den Sonntag?\n!Im Café und im Museum.\nStadtmensch\n"
+       "!Im Wald oder am See.\nNaturmensch\n!Mal so, mal so.\nStadtmensch;Naturmensch\n\n"
+       "?Was hören Sie morgens zuerst?\n!Die Straßenbahn.\nStadtmensch\n!Die Vögel.\n"
+       "Naturmensch\n"},
+      // CP437's umlauts are single bytes too, but not those of Latin-1.
+      {"umlauts in CP437",
+       "Nord;S\x81"
+       "d\n?Wohin?\n!H\x94her\nNord\n!Tiefer\nS\x81"
+       "d\n"},
+      {"CR LF line ends and no last line end",
+       "Nord;Ost\r\n?Wohin?\r\n!Hoch\r\nNord\r\n!Weit\r\nOst"},
+      {"what follows a Ctrl-Z", "Nord;Ost\n?Wohin?\n!Hoch\nNord\n!Weit\nOst\n\x1A!Rest\nnord\n"},
+      {"an empty class line and a class credited through a longer name",
+       "Nord;Ost\n?Wohin?\n!Hoch\nNordpol\n!Weit\nOst\n!Egal\n\n"},
+  };
+  for (const auto &c : cases) {
+    harness::ScratchFolder folder;
+    folder.write("q.dat", c.bytes);
+    Checked checked = check("q.dat");
+    EXPECT_EQ(std::vector<std::string>{}, checked.findings) << c.what;
+    EXPECT_EQ(0, checked.status) << c.what;
+  }
 }
 
 TEST(Check, TheSampleQuizIsClean) {
