@@ -517,9 +517,33 @@ void checknameform(long line, const std::string &name, const char *what, Finding
   }
 }
 
+// A title on line 1 pushes the class line down among the comments before the first question;
+// the names that find no class then all match the classes of that line.
+void checkclassesbelow(const Quiz &quiz, const std::vector<std::string> &unknown,
+                       Findings &findings) {
+  if (unknown.empty()) return;
+  for (size_t i = 1; i < quiz.lines.size() && !quiz.inQuestion[i]; ++i) {
+    if (quiz.lines[i].empty()) continue;
+    const std::vector<std::string> below = fields(quiz.lines[i], kMaxClasses);
+    bool all = std::all_of(unknown.begin(), unknown.end(), [&](const std::string &name) {
+      return std::any_of(below.begin(), below.end(), [&](const std::string &klasse) {
+        return isprefix(klasse.substr(0, kClassNameLength), name);
+      });
+    });
+    if (!all) continue;
+    findings.warn(1, "die Namen unter den Antworten passen nicht zu Zeile 1, aber zu Zeile " +
+                         std::to_string(i + 1) +
+                         ": die Klassen geh\xC3\xB6ren in die erste Zeile der Datei, ein Titel "
+                         "darunter");
+    return;
+  }
+}
+
 void checkcredits(const Quiz &quiz, Findings &findings) {
-  for (const ClassName &klasse : quiz.classes)
+  for (const ClassName &klasse : quiz.classes) {
     checknameform(1, klasse.full, "der Klassenname", findings);
+  }
+  std::vector<std::string> unknown;
   for (const Question &question : quiz.questions) {
     for (const Answer &answer : question.slots) {
       if (answer.line == 0) continue;
@@ -544,6 +568,7 @@ void checkcredits(const Quiz &quiz, Findings &findings) {
             text += (shown++ ? ", " : "; nahe: ") + quoted(klasse.full) + " (" + how + ")";
           }
           findings.warn(answer.classLine, text);
+          unknown.push_back(name);
         } else if (takers.size() > 1) {
           std::string text =
               "den Namen " + quoted(name) + " k\xC3\xB6nnen mehrere Klassen bekommen:";
@@ -556,6 +581,7 @@ void checkcredits(const Quiz &quiz, Findings &findings) {
       }
     }
   }
+  checkclassesbelow(quiz, unknown, findings);
 }
 
 // The dialogue shows the answers up to the first empty one: the rest can neither be seen nor

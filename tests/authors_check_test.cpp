@@ -115,6 +115,16 @@ TEST(Check, EachWarningNamesItsLine) {
        {"1: Warnung: die Datei ist nicht in UTF-8, ihre Umlaute sehen nach Latin-1 oder "
         "Windows-1252 aus und werden falsch gezeigt: die Datei als UTF-8 speichern"},
        " 0 Fehler, 1 Warnung, 1 Frage, 2 Klassen"},
+      // A title on line 1, the classes below it.
+      {"title_first.dat",
+       {"1: Warnung: der Klassenname 'Wohin reisen Sie?' hat 17 Zeichen: mehr als 14 laufen in "
+        "die nächste Spalte der Ergebnisse",
+        "1: Warnung: die Namen unter den Antworten passen nicht zu Zeile 1, aber zu Zeile 2: die "
+        "Klassen gehören in die erste Zeile der Datei, ein Titel darunter",
+        "1: Warnung: keine Antwort bringt der Klasse 'Wohin reisen Sie?' einen Punkt",
+        "6: Warnung: der Name 'Nord' passt zu keiner Klasse auf Zeile 1 und bringt keinen Punkt",
+        "8: Warnung: der Name 'Ost' passt zu keiner Klasse auf Zeile 1 und bringt keinen Punkt"},
+       " 0 Fehler, 5 Warnungen, 1 Frage, 1 Klasse"},
       // Answers after an empty one are not shown; the name twice on a line is one finding.
       {"empty_answer.dat",
        {"4: Warnung: der Name 'nord' passt zu keiner Klasse auf Zeile 1 und bringt keinen Punkt; "
