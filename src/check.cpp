@@ -452,9 +452,10 @@ std::string nearness(const std::string &name, const std::string &kept) {
   }
   std::string a = folded(name, true, true);
   std::string b = folded(kept, true, true);
-  // Short names are all alike: a typo is told only from three letters on.
+  // One letter against another is no typo; two letters may have one, five or more two.
   const size_t shorter = std::min(a.size(), b.size());
-  if (shorter >= 3 && editdistance(a, b) <= (shorter >= 5 ? 2u : 1u)) {
+  const size_t allowed = shorter >= 5 ? 2 : shorter >= 2 ? 1 : 0;
+  if (editdistance(a, b) <= allowed) {
     return "\xC3\xA4hnlich geschrieben";
   }
   return "";

@@ -63,8 +63,11 @@ TEST(Check, EachWarningNamesItsLine) {
         "6: Warnung: der Name 'Nrod' passt zu keiner Klasse auf Zeile 1 und bringt keinen Punkt; "
         "nahe: 'Nord' (ähnlich geschrieben)",
         "8: Warnung: der Name 'N ord' passt zu keiner Klasse auf Zeile 1 und bringt keinen "
-        "Punkt; nahe: 'Nord' (anders in Leerzeichen)"},
-       " 0 Fehler, 3 Warnungen, 1 Frage, 2 Klassen"},
+        "Punkt; nahe: 'Nord' (anders in Leerzeichen)",
+        "8: Warnung: der Name 'Os' passt zu keiner Klasse auf Zeile 1 und bringt keinen Punkt; "
+        "nahe: 'Ost' (ähnlich geschrieben)",
+        "8: Warnung: der Name 'X' passt zu keiner Klasse auf Zeile 1 und bringt keinen Punkt"},
+       " 0 Fehler, 5 Warnungen, 1 Frage, 2 Klassen"},
       {"prefix_class.dat",
        {"1: Warnung: der Klassenname 'Nord' ist der Anfang von 'Nordost': ein Name, der so "
         "beginnt, geht an die der beiden, die in der Ergebnisliste gerade vorne steht",
