@@ -79,7 +79,7 @@ void fail(Tfilecheck &check, long number, Tfault fault) {
 }
 
 // Both return false where the reading ends at a fault.
-bool checkanswer(Tfilecheck &check, Treading &reading, const CheckedLine &line) {
+bool checkanswer(Tfilecheck &check, Treading &reading, const Tcheckedline &line) {
   if (reading.answers == kMaxAnswers) {
     fail(check, line.number, kTooManyAnswers);
     return false;
@@ -93,7 +93,7 @@ bool checkanswer(Tfilecheck &check, Treading &reading, const CheckedLine &line) 
   return true;
 }
 
-bool checkclassline(Tfilecheck &check, const CheckedLine &line) {
+bool checkclassline(Tfilecheck &check, const Tcheckedline &line) {
   if (line.fields > kMaxNamesPerAnswer) {
     fail(check, line.number, kTooManyNames);
     return false;
@@ -106,7 +106,7 @@ bool checkclassline(Tfilecheck &check, const CheckedLine &line) {
 }
 
 // Feeds one line to a reading; false once the reading has ended.
-bool advance(Tfilecheck &check, Treading &reading, const CheckedLine &line) {
+bool advance(Tfilecheck &check, Treading &reading, const Tcheckedline &line) {
   switch (reading.expect) {
     case Treading::kFirstAnswer:
       if (line.first != '!') {
@@ -118,7 +118,7 @@ bool advance(Tfilecheck &check, Treading &reading, const CheckedLine &line) {
       reading.expect = Treading::kAnswerOrEnd;
       return checkclassline(check, line);
     case Treading::kAnswerOrEnd:
-      if (line.first == '\0' || line.last) return false;
+      if (line.first == '\0') return false;
       if (line.first != '!') {
         fail(check, line.number, kAnswerOrEndExpected);
         return false;
@@ -138,7 +138,7 @@ bool wantsfields(const Tfilecheck &check, long number) {
   return false;
 }
 
-void checkline(Tfilecheck &check, const CheckedLine &line) {
+void checkline(Tfilecheck &check, const Tcheckedline &line) {
   if (line.length > static_cast<unsigned long long>(kMaxLineLength)) {
     fail(check, line.number, kLineTooLong);
     if (check.report == nullptr) return;
@@ -165,7 +165,7 @@ void checkend(Tfilecheck &check) {
   check.active = 0;
 }
 
-void measurefields(const char *text, CheckedLine &line) {
+void measurefields(const char *text, Tcheckedline &line) {
   int longest = 0;
   line.fields = 0;
   int start = 0;
@@ -182,17 +182,13 @@ bool checklines(FILE *dat, Tfilecheck &check) {
   std::rewind(dat);
   char text[kLineBuffer];
   long number = 0;
-  while (!check.failed) {
-    unsigned long long length = readtextline(dat, text);
-    if (std::ferror(dat)) return false;
-    bool last = std::feof(dat) != 0;
-    // An empty read at the end is no line of its own, except in an empty file's class line.
-    if (last && length == 0 && number > 0) break;
-    CheckedLine line = {++number, text[0], length, last, 0, 0};
+  long long length;
+  while (!check.failed && (length = readtextline(dat, text)) >= 0) {
+    Tcheckedline line = {++number, text[0], static_cast<unsigned long long>(length), 0, 0};
     if (wantsfields(check, line.number)) measurefields(text, line);
     checkline(check, line);
-    if (last) break;
   }
+  if (std::ferror(dat)) return false;
   checkend(check);
   std::rewind(dat);
   return true;
@@ -211,15 +207,15 @@ bool listfaults(const char *name, void (*report)(void *context, long line, const
 }
 
 int checkfile(FILE *dat, char message[kMessageSize]) {
-  Tfilecheck check;
-  if (!checklines(dat, check)) {
+  const Tscanned *scan = scanned(dat);
+  if (scan == nullptr) {
     std::snprintf(message, kMessageSize, "Fehler beim einlesen von %s !:!", dateiname);
     return FALSE;
   }
-  if (!check.failed) return TRUE;
+  if (!scan->refused) return TRUE;
   char reason[kReasonSize];
-  faultreason(check.fault, reason);
-  std::snprintf(message, kMessageSize, "Fehler in %s, Zeile %ld: %s", dateiname, check.faultline,
+  faultreason(scan->fault, reason);
+  std::snprintf(message, kMessageSize, "Fehler in %s, Zeile %ld: %s", dateiname, scan->faultline,
                 reason);
   return FALSE;
 }

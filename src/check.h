@@ -9,11 +9,10 @@
 #include "records.h"
 
 // What the check looks at in one line, in the characters of the encoding the file is read in.
-struct CheckedLine {
+struct Tcheckedline {
   long number;                // from 1
   char first;                 // the first character; '\0' for an empty line
   unsigned long long length;  // the line's length in the file, however long
-  bool last;                  // no line follows
   // The ';'-separated fields up to the line's first zero byte, and the length of the longest;
   // only needed where `wantsfields` says so.
   int fields;
@@ -69,17 +68,17 @@ bool wantsfields(const Tfilecheck &check, long number);
 inline bool idle(const Tfilecheck &check) {
   return check.active == 0;
 }
-void checkline(Tfilecheck &check, const CheckedLine &line);
+void checkline(Tfilecheck &check, const Tcheckedline &line);
 // After the last line.
 void checkend(Tfilecheck &check);
 
 // Fills `fields` and `longestfield` of `line` from its CP437 text.
-void measurefields(const char *text, CheckedLine &line);
+void measurefields(const char *text, Tcheckedline &line);
 // Feeds every line of the question file `dat`, from the top, to `check`; false on a read error.
 bool checklines(FILE *dat, Tfilecheck &check);
 
-// The check as the program makes it at start-up: FALSE at the first fault, with the message
-// for the author in `message` ("Fehler in DATEI, Zeile N: ...").
+// The verdict of the start-up pass that opentextmode made on `dat`: FALSE at the first fault,
+// with the message for the author in `message` ("Fehler in DATEI, Zeile N: ...").
 constexpr int kMessageSize = 160;
 int checkfile(FILE *dat, char message[kMessageSize]);
 

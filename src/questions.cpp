@@ -57,10 +57,42 @@ int nextfield(const char *text, int start, int *next) {
 // ---------------------------------------------------------------------------------------------
 // Loading.
 
+namespace {
+
+// Ends the run: the file is no longer the one that was checked, or a read failed.
+[[noreturn]] void endreading(FILE *dat) {
+  char message[kMessageSize];
+  if (filestate(dat) == kFileChanged) {
+    std::snprintf(message, sizeof message, "%s wurde w\x84hrend des Spiels ver\x84ndert !:!",
+                  dateiname);
+  } else {
+    std::snprintf(message, sizeof message, "Fehler beim einlesen von %s !:!", dateiname);
+  }
+  endprogram(message, 1);
+}
+
+// The stream of one round's reading, from the line at `offset` on.
+FILE *openround(FILE *dat, off_t offset) {
+  FILE *round = openlineat(dat, offset);
+  if (round == nullptr) endreading(dat);
+  return round;
+}
+
+// Closes it; what was read is the checked file's only if the file is still unchanged now.
+void closeround(FILE *dat, FILE *round) {
+  bool failed = std::ferror(round) != 0;
+  std::fclose(round);
+  if (failed || filestate(dat) != kFileUnchanged) endreading(dat);
+}
+
+}  // namespace
+
 void readclasses(FILE *dat, Tklasse *list) {
-  std::rewind(dat);
+  FILE *round = openround(dat, 0);
+  readtextline(round, line);
+  closeround(dat, round);
   int r = 0;
-  splitfields(fgetline(dat), kMaxClasses, [&](const char *field, int length) {
+  splitfields(line, kMaxClasses, [&](const char *field, int length) {
     // The sort keeps 19 characters of a name; the field holds no more.
     copyfield(list[r].klasse, sizeof list[r].klasse, field, length);
     list[r].bewert = 0;
@@ -72,14 +104,9 @@ void readclasses(FILE *dat, Tklasse *list) {
 }
 
 void setQNR(FILE *dat) {
-  std::rewind(dat);
-  do {
-    const char *text = fgetline(dat);
-    if (text[0] == '?' && QNR < kMaxQuestions) {
-      fragen[QNR] = 0;
-      ++QNR;
-    }
-  } while (!std::feof(dat));
+  const Tscanned *scan = scanned(dat);
+  for (int q = 0; q < scan->questions; ++q) fragen[q] = 0;
+  QNR = static_cast<int16_t>(scan->questions);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -94,17 +121,6 @@ int draw() {
   return static_cast<int>((randomstate >> 16) & 0x7FFF);
 }
 
-// Reads from the top to the question line of question `nr`; false if the file ends first.
-bool findquestion(FILE *dat, int nr) {
-  std::rewind(dat);
-  int count = -1;
-  do {
-    if (fgetline(dat)[0] == '?') ++count;
-    if (count == nr) return true;
-  } while (!std::feof(dat));
-  return false;
-}
-
 void loadnames(const char *text, Tmodclass *names) {
   int n = 0;
   splitfields(text, kMaxNamesPerAnswer, [&](const char *field, int length) {
@@ -114,17 +130,21 @@ void loadnames(const char *text, Tmodclass *names) {
   names[n].name[0] = '\0';
 }
 
-void loadanswers(FILE *dat, Tquestion &help) {
+// Reads the answers below a question line and their class lines, up to the empty line, the
+// end of the file or the seventh answer.
+void loadanswers(FILE *round, Tquestion &help) {
   int k = 0;
-  const char *text = fgetline(dat);
-  for (;;) {
-    if (text[0] == '!') {
-      copyfield(help.answer[k].answ, sizeof help.answer[k].answ, text + 1, strlength(text + 1));
-      loadnames(fgetline(dat), help.answer[k].modclass);
+  bool more = readtextline(round, line) >= 0;
+  while (more) {
+    if (line[0] == '!') {
+      copyfield(help.answer[k].answ, sizeof help.answer[k].answ, line + 1, strlength(line + 1));
+      // An answer on the last line has an empty class line: it credits nothing.
+      readtextline(round, line);
+      loadnames(line, help.answer[k].modclass);
     }
-    text = fgetline(dat);
+    more = readtextline(round, line) >= 0;
     ++k;
-    if (text[0] == '\0' || std::feof(dat) || k == kMaxAnswers) break;
+    if (!more || line[0] == '\0' || k == kMaxAnswers) break;
   }
   help.answer[k].answ[0] = '\0';
 }
@@ -142,7 +162,6 @@ void randomize() {
 Tquestion selectrandomq(FILE *dat) {
   // Cleared, so that a slot without an answer line reads as an empty text, not as garbage.
   Tquestion help = {};
-  std::rewind(dat);
   if (QNR == 0) {
     ENDE = 1;
     return help;
@@ -162,8 +181,11 @@ Tquestion selectrandomq(FILE *dat) {
     }
   }
   fragen[nr] = 1;
-  if (!findquestion(dat, nr)) return help;
+  // Straight to the question's line: the file is the one the start-up pass read.
+  FILE *round = openround(dat, scanned(dat)->question[nr]);
+  readtextline(round, line);
   strcopyp(line, help.quest, 1, '\n');
-  loadanswers(dat, help);
+  loadanswers(round, help);
+  closeround(dat, round);
   return help;
 }
