@@ -261,19 +261,10 @@ bool readlines(const char *name, std::vector<std::string> &lines, bool *utf8) {
   if (dat == nullptr) return false;
   *utf8 = readasutf8(dat);
   char text[kLineBuffer];
-  bool read = true;
-  for (;;) {
-    unsigned long long length = readtextline(dat, text);
-    if (std::ferror(dat)) {
-      read = false;
-      break;
-    }
-    bool last = std::feof(dat) != 0;
-    // As the start-up check counts: an empty read at the end is no line of its own.
-    if (last && length == 0 && !lines.empty()) break;
-    lines.emplace_back(text);
-    if (last) break;
-  }
+  while (readtextline(dat, text) >= 0) lines.emplace_back(text);
+  if (lines.empty()) lines.emplace_back();  // as the reader promises: an empty file is one line
+  // A file that changed or failed to read since the start-up pass is no file to judge.
+  const bool read = filestate(dat) == kFileUnchanged;
   std::fclose(dat);
   return read;
 }
@@ -598,6 +589,7 @@ void checkemptyanswers(const Quiz &quiz, Findings &findings) {
 }
 
 void checkuncredited(const Quiz &quiz, Findings &findings) {
+  if (quiz.questions.empty()) return;  // said once for the whole file
   std::vector<bool> credited(quiz.classes.size(), false);
   for (size_t c = 0; c < quiz.classes.size(); ++c) {
     // Such a class takes the point of the counter row on every answer.
@@ -669,6 +661,9 @@ void checklayout(const Quiz &quiz, Findings &findings) {
 }
 
 void checkrepeats(const Quiz &quiz, Findings &findings) {
+  if (quiz.questions.empty()) {
+    findings.warn(1, "die Datei hat keine Frage: keine Zeile beginnt mit '?'");
+  }
   for (size_t q = 0; q < quiz.questions.size(); ++q) {
     for (size_t before = 0; before < q; ++before) {
       if (quiz.questions[before].text != quiz.questions[q].text) continue;
@@ -743,8 +738,9 @@ void checkcp437(const std::string &bytes, Findings &findings) {
     seen += glyph;
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-    findings.warn(line, "das Zeichen '" + glyph + "' (" + code +
-                            ") gibt es in CP437 nicht: es wird als '?' gezeigt");
+    findings.warn(
+        line, "das Zeichen '" + glyph + "' (" + code + ") gibt es in CP437 nicht: es wird als " +
+                  quoted(std::string(1, static_cast<char>(cp437ofcharacter(c)))) + " gezeigt");
   }
 }
 

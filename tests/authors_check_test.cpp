@@ -138,10 +138,14 @@ TEST(Check, EachWarningNamesItsLine) {
        " 0 Fehler, 3 Warnungen, 1 Frage, 2 Klassen"},
       // Each character once a line, however often it stands there.
       {"cp437_missing.dat",
-       {"2: Warnung: das Zeichen '–' (U+2013) gibt es in CP437 nicht: es wird als '?' gezeigt",
-        "5: Warnung: das Zeichen '„' (U+201E) gibt es in CP437 nicht: es wird als '?' gezeigt",
-        "5: Warnung: das Zeichen '“' (U+201C) gibt es in CP437 nicht: es wird als '?' gezeigt"},
-       " 0 Fehler, 3 Warnungen, 1 Frage, 2 Klassen"},
+       {"2: Warnung: das Zeichen '–' (U+2013) gibt es in CP437 nicht: es wird als '-' gezeigt",
+        "5: Warnung: das Zeichen '„' (U+201E) gibt es in CP437 nicht: es wird als '\"' gezeigt",
+        "5: Warnung: das Zeichen '“' (U+201C) gibt es in CP437 nicht: es wird als '\"' gezeigt",
+        "7: Warnung: das Zeichen '€' (U+20AC) gibt es in CP437 nicht: es wird als '¿' gezeigt"},
+       " 0 Fehler, 4 Warnungen, 1 Frage, 2 Klassen"},
+      {"no_question.dat",
+       {"1: Warnung: die Datei hat keine Frage: keine Zeile beginnt mit '?'"},
+       " 0 Fehler, 1 Warnung, 0 Fragen, 2 Klassen"},
   };
   for (const WarningCase &c : cases) {
     Checked checked = check(fixture(c.file));
