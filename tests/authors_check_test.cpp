@@ -89,6 +89,13 @@ TEST(Check, EachWarningNamesItsLine) {
         "4: Warnung: der Name 'Nord ' hat ein Leerzeichen am Ende",
         "6: Warnung: der Name ' Süd' hat ein Leerzeichen am Anfang"},
        " 0 Fehler, 4 Warnungen, 1 Frage, 2 Klassen"},
+      // Two separators in a row start the next name with one; the names still match.
+      {"semicolon.dat",
+       {"1: Warnung: der Klassenname ';Ost' beginnt mit ';': zwei ';' hintereinander oder ein ';' "
+        "am Zeilenanfang",
+        "6: Warnung: der Name ';Ost' beginnt mit ';': zwei ';' hintereinander oder ein ';' am "
+        "Zeilenanfang"},
+       " 0 Fehler, 2 Warnungen, 1 Frage, 2 Klassen"},
       {"uncredited.dat",
        {"1: Warnung: keine Antwort bringt der Klasse 'West' einen Punkt"},
        " 0 Fehler, 1 Warnung, 1 Frage, 3 Klassen"},
