@@ -18,6 +18,7 @@
 
 #include "bench/largest.h"
 #include "console/console.h"
+#include "src/check.h"
 #include "src/questions.h"
 #include "src/scoring.h"
 #include "src/screens.h"

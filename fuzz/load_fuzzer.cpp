@@ -9,6 +9,7 @@
 #include "fuzz/folder.h"
 #include "fuzz/input.h"
 #include "fuzz/text.h"
+#include "src/check.h"
 #include "src/questions.h"
 #include "src/textmode.h"
 #include "src/typwahl.h"

@@ -7,44 +7,14 @@
 
 #include "scoring.h"
 #include "strings.h"
+#include "textmode.h"
 #include "typwahl.h"
 
 time_t (*readclock)() = [] { return std::time(nullptr); };
 
 namespace {
 
-// Room for the longest line, its terminator and two zero bytes behind it: the field splitting
-// may look one byte past a terminator, and on an empty line two.
-constexpr int kLineBuffer = sizeof(LONGSTRING) + 2;
 char line[kLineBuffer];
-
-// Reads one line without its line feed into `text` (kLineBuffer bytes), followed by at least
-// two zero bytes; returns the length that the line has in the file. Of a longer line the first
-// kMaxLineLength characters are kept.
-int readline(FILE *dat, char *text) {
-  // fgets stops after a line feed, at the end of the file, or with kMaxLineLength + 1
-  // characters. The line feeds put in before it mark, behind what it wrote, where a last line
-  // without a line end stopped, zero bytes in that line included.
-  std::memset(text, '\n', kMaxLineLength + 2);
-  if (fgets_unlocked(text, kMaxLineLength + 2, dat) == nullptr) {
-    std::memset(text, 0, 3);
-    return 0;
-  }
-  const char *end = static_cast<const char *>(std::memchr(text, '\n', kMaxLineLength + 2));
-  int length;
-  if (end == nullptr) {
-    // Too long: the rest of the line is skipped.
-    length = kMaxLineLength + 1;
-    int c;
-    while ((c = getc_unlocked(dat)) != EOF && c != '\n') ++length;
-  } else if (std::feof(dat)) {
-    length = static_cast<int>(end - text) - 1;  // fgets's terminator, then a marking line feed
-  } else {
-    length = static_cast<int>(end - text);
-  }
-  std::memset(text + std::min(length, kMaxLineLength), 0, 3);
-  return length;
-}
 
 void copyfield(char *target, int size, const char *source, int length) {
   length = std::min(length, size - 1);
@@ -70,7 +40,7 @@ int splitfields(const char *text, int most, Take take) {
 }  // namespace
 
 STRING fgetline(FILE *dat) {
-  readline(dat, line);
+  readtextline(dat, line);
   return line;
 }
 
@@ -85,139 +55,44 @@ int nextfield(const char *text, int start, int *next) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The start-up check.
+// Loading.
 
 namespace {
 
-// One question's answers as the selection would read them, followed line by line.
-struct AnswerReading {
-  enum Expect { kFirstAnswer, kClassLine, kAnswerOrEnd } expect;
-  int questionLine;
-  int answers;
-};
-
-// A line belongs to at most 15 readings (7 answers of two lines, the line that ends them),
-// and only a question line starts one.
-constexpr int kMaxReadings = 16;
-
-struct FileCheck {
-  AnswerReading readings[kMaxReadings];
-  int active = 0;
-  int questions = 0;
-  int faultLine = 0;
-  const char *fault = nullptr;
-
-  bool failed() const { return fault != nullptr; }
-
-  void fail(int lineNumber, const char *reason) {
-    if (failed()) return;
-    faultLine = lineNumber;
-    fault = reason;
+// Ends the run: the file is no longer the one that was checked, or a read failed.
+[[noreturn]] void endreading(FILE *dat) {
+  char message[kMessageSize];
+  if (filestate(dat) == kFileChanged) {
+    std::snprintf(message, sizeof message, "%s wurde w\x84hrend des Spiels ver\x84ndert !:!",
+                  dateiname);
+  } else {
+    std::snprintf(message, sizeof message, "Fehler beim einlesen von %s !:!", dateiname);
   }
-};
-
-int countfields(const char *text, int *longest) {
-  *longest = 0;
-  return splitfields(text, INT_MAX,
-                     [&](const char *, int length) { *longest = std::max(*longest, length); });
+  endprogram(message, 1);
 }
 
-void checkanswer(FileCheck &check, AnswerReading &reading, int length, int number) {
-  if (reading.answers == kMaxAnswers) return check.fail(number, "mehr als 7 Antworten");
-  if (length - 1 > kMaxAnswerLength) {
-    return check.fail(number, "Antwort l\x84nger als 254 Zeichen");
-  }
-  ++reading.answers;
-  reading.expect = AnswerReading::kClassLine;
+// The stream of one round's reading, from the line at `offset` on.
+FILE *openround(FILE *dat, off_t offset) {
+  FILE *round = openlineat(dat, offset);
+  if (round == nullptr) endreading(dat);
+  return round;
 }
 
-void checkclassline(FileCheck &check, const char *text, int number) {
-  int longest;
-  if (countfields(text, &longest) > kMaxNamesPerAnswer) {
-    return check.fail(number, "mehr als 29 Klassen unter einer Antwort");
-  }
-  if (longest > kMaxNameLength) return check.fail(number, "Klassenname l\x84nger als 79 Zeichen");
-}
-
-// Feeds one line to a reading; false once the reading has ended.
-bool advance(FileCheck &check, AnswerReading &reading, const char *text, int length, int number,
-             bool lastLine) {
-  switch (reading.expect) {
-    case AnswerReading::kFirstAnswer:
-      if (text[0] != '!') {
-        check.fail(number, "Antwort erwartet (eine Zeile, die mit ! beginnt)");
-        return false;
-      }
-      checkanswer(check, reading, length, number);
-      return true;
-    case AnswerReading::kClassLine:
-      checkclassline(check, text, number);
-      reading.expect = AnswerReading::kAnswerOrEnd;
-      return true;
-    case AnswerReading::kAnswerOrEnd:
-      if (text[0] == '\0' || lastLine) return false;
-      if (text[0] != '!') {
-        check.fail(number, "Antwort oder Leerzeile erwartet");
-        return false;
-      }
-      checkanswer(check, reading, length, number);
-      return true;
-  }
-  return false;
-}
-
-void checkline(FileCheck &check, const char *text, int length, int number, bool lastLine) {
-  if (length > kMaxLineLength) return check.fail(number, "Zeile l\x84nger als 510 Zeichen");
-  int longest;
-  if (number == 1 && countfields(text, &longest) > kMaxClasses) {
-    return check.fail(number, "mehr als 48 Klassen");
-  }
-  int kept = 0;
-  for (int r = 0; r < check.active; ++r) {
-    if (advance(check, check.readings[r], text, length, number, lastLine)) {
-      check.readings[kept++] = check.readings[r];
-    }
-  }
-  check.active = kept;
-  if (text[0] != '?') return;
-  if (++check.questions > kMaxQuestions) return check.fail(number, "mehr als 500 Fragen");
-  check.readings[check.active++] = {AnswerReading::kFirstAnswer, number, 0};
+// Closes it; what was read is the checked file's only if the file is still unchanged now.
+void closeround(FILE *dat, FILE *round) {
+  bool failed = std::ferror(round) != 0;
+  std::fclose(round);
+  if (failed || filestate(dat) != kFileUnchanged) endreading(dat);
 }
 
 }  // namespace
 
-int checkfile(FILE *dat, char message[kMessageSize]) {
-  std::rewind(dat);
-  FileCheck check;
-  static char text[kLineBuffer];
-  int number = 0;
-  while (!check.failed()) {
-    int length = readline(dat, text);
-    bool lastLine = std::feof(dat) != 0;
-    // An empty read at the end is no line of its own, except in an empty file's class line.
-    if (lastLine && length == 0 && number > 0) break;
-    checkline(check, text, length, ++number, lastLine);
-    if (lastLine) break;
-  }
-  for (int r = 0; r < check.active && !check.failed(); ++r) {
-    if (check.readings[r].expect == AnswerReading::kFirstAnswer) {
-      check.fail(check.readings[r].questionLine, "Frage ohne Antworten");
-    }
-  }
-  std::rewind(dat);
-  if (!check.failed()) return TRUE;
-  std::snprintf(message, kMessageSize, "Fehler in %s, Zeile %d: %s", dateiname, check.faultLine,
-                check.fault);
-  return FALSE;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Loading.
-
 void readclasses(FILE *dat, Tklasse *list) {
-  std::rewind(dat);
+  FILE *round = openround(dat, 0);
+  readtextline(round, line);
+  closeround(dat, round);
   int r = 0;
-  splitfields(fgetline(dat), kMaxClasses, [&](const char *field, int length) {
+  splitfields(line, kMaxClasses, [&](const char *field, int length) {
     // The sort keeps 19 characters of a name; the field holds no more.
     copyfield(list[r].klasse, sizeof list[r].klasse, field, length);
     list[r].bewert = 0;
@@ -229,14 +104,9 @@ void readclasses(FILE *dat, Tklasse *list) {
 }
 
 void setQNR(FILE *dat) {
-  std::rewind(dat);
-  do {
-    const char *text = fgetline(dat);
-    if (text[0] == '?' && QNR < kMaxQuestions) {
-      fragen[QNR] = 0;
-      ++QNR;
-    }
-  } while (!std::feof(dat));
+  const Tscanned *scan = scanned(dat);
+  for (int q = 0; q < scan->questions; ++q) fragen[q] = 0;
+  QNR = static_cast<int16_t>(scan->questions);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -251,17 +121,6 @@ int draw() {
   return static_cast<int>((randomstate >> 16) & 0x7FFF);
 }
 
-// Reads from the top to the question line of question `nr`; false if the file ends first.
-bool findquestion(FILE *dat, int nr) {
-  std::rewind(dat);
-  int count = -1;
-  do {
-    if (fgetline(dat)[0] == '?') ++count;
-    if (count == nr) return true;
-  } while (!std::feof(dat));
-  return false;
-}
-
 void loadnames(const char *text, Tmodclass *names) {
   int n = 0;
   splitfields(text, kMaxNamesPerAnswer, [&](const char *field, int length) {
@@ -271,17 +130,21 @@ void loadnames(const char *text, Tmodclass *names) {
   names[n].name[0] = '\0';
 }
 
-void loadanswers(FILE *dat, Tquestion &help) {
+// Reads the answers below a question line and their class lines, up to the empty line, the
+// end of the file or the seventh answer.
+void loadanswers(FILE *round, Tquestion &help) {
   int k = 0;
-  const char *text = fgetline(dat);
-  for (;;) {
-    if (text[0] == '!') {
-      copyfield(help.answer[k].answ, sizeof help.answer[k].answ, text + 1, strlength(text + 1));
-      loadnames(fgetline(dat), help.answer[k].modclass);
+  bool more = readtextline(round, line) >= 0;
+  while (more) {
+    if (line[0] == '!') {
+      copyfield(help.answer[k].answ, sizeof help.answer[k].answ, line + 1, strlength(line + 1));
+      // An answer on the last line has an empty class line: it credits nothing.
+      readtextline(round, line);
+      loadnames(line, help.answer[k].modclass);
     }
-    text = fgetline(dat);
+    more = readtextline(round, line) >= 0;
     ++k;
-    if (text[0] == '\0' || std::feof(dat) || k == kMaxAnswers) break;
+    if (!more || line[0] == '\0' || k == kMaxAnswers) break;
   }
   help.answer[k].answ[0] = '\0';
 }
@@ -299,7 +162,6 @@ void randomize() {
 Tquestion selectrandomq(FILE *dat) {
   // Cleared, so that a slot without an answer line reads as an empty text, not as garbage.
   Tquestion help = {};
-  std::rewind(dat);
   if (QNR == 0) {
     ENDE = 1;
     return help;
@@ -319,8 +181,11 @@ Tquestion selectrandomq(FILE *dat) {
     }
   }
   fragen[nr] = 1;
-  if (!findquestion(dat, nr)) return help;
+  // Straight to the question's line: the file is the one the start-up pass read.
+  FILE *round = openround(dat, scanned(dat)->question[nr]);
+  readtextline(round, line);
   strcopyp(line, help.quest, 1, '\n');
-  loadanswers(dat, help);
+  loadanswers(round, help);
+  closeround(dat, round);
   return help;
 }

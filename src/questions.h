@@ -7,19 +7,15 @@
 
 #include "records.h"
 
-// The next line of the file without its line end; valid until the next call. At the end of
-// the file an empty line comes back and the file is in its end-of-file state.
+// The next line of the file as readtextline reads it; valid until the next call. After the
+// last line an empty line comes back and the file is in its end-of-file state.
 STRING fgetline(FILE *dat);
 
 // The field splitting rule of ';'-separated lines: the length of the field that begins at
 // `start`, and in `next` where the following field begins, or -1 when there is none.
 int nextfield(const char *line, int start, int *next);
 
-// Reads the whole file once as the loaders will and tests it against the limits of the
-// records. FALSE at the first fault, with the message for the author in `message`.
-constexpr int kMessageSize = 160;
-int checkfile(FILE *dat, char message[kMessageSize]);
-
+// The class list from line 1, and the question count, of a file opened by opentextmode.
 void readclasses(FILE *dat, Tklasse *list);
 void setQNR(FILE *dat);
 

@@ -1,3 +1,15 @@
+// The question file's reading. Opening it makes the one pass over its bytes that the start-up
+// needs: in large reads it finds the end of the text (Ctrl-Z), tells whether the file is UTF-8,
+// feeds every line to the start-up check in both encodings at once (the line structure is the
+// same in both, only lengths in characters differ, so the decision can wait for the end), and
+// records where each question line begins (at most 500 positions). Lines are found with memchr,
+// and runs of empty lines between question blocks are counted a word at a time.
+//
+// The stream that opentextmode returns, and the short ones that openlineat starts at a recorded
+// line for one round, deliver the text as the program reads it: carriage returns dropped, UTF-8
+// converted to CP437 one byte a character, a line end added after a last line without one. The
+// file's identity is taken at opening; a round compares it before and after its reads, so that
+// a run plays the file it checked or ends.
 #include "textmode.h"
 
 #include <fcntl.h>
@@ -9,20 +21,25 @@
 #include <cstdint>
 #include <cstring>
 
+#include "../console/console.h"
 #include "../console/cp437.h"
+#include "questions.h"
 
 namespace {
 
 constexpr unsigned char kCtrlZ = 0x1A;
-constexpr size_t kChunk = 1 << 16;
+constexpr unsigned char kInverseQuestionMark = 0xA8;  // '¿' in CP437
+// A round's stream reads less at a time: a question's block is a few KiB.
+constexpr size_t kRoundChunk = 1 << 14;
 
-// Checks UTF-8 chunk by chunk, so that a sequence may span two chunks.
-struct Utf8Check {
+// Follows UTF-8 byte by byte, chunk by chunk, so that a sequence may span two chunks: whether
+// the bytes are well-formed, and the character each complete sequence stands for.
+struct Tutf8decoder {
   int need = 0;        // continuation bytes still due
   char32_t value = 0;  // the character so far
   int length = 0;      // bytes of the current sequence
   bool valid = true;
-  bool beyondAscii = false;
+  bool beyondascii = false;
 
   void add(unsigned char byte) {
     if (need > 0) {
@@ -31,11 +48,11 @@ struct Utf8Check {
         return;
       }
       value = (value << 6) | (byte & 0x3F);
-      if (--need == 0) finishSequence();
+      if (--need == 0) finishsequence();
       return;
     }
     if (byte < 0x80) return;
-    beyondAscii = true;
+    beyondascii = true;
     if (byte >= 0xC2 && byte <= 0xDF) {
       start(byte & 0x1F, 1);
     } else if (byte >= 0xE0 && byte <= 0xEF) {
@@ -53,58 +70,114 @@ struct Utf8Check {
     length = continuation + 1;
   }
 
-  void finishSequence() {
+  void finishsequence() {
     bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
     bool surrogate = value >= 0xD800 && value <= 0xDFFF;
     if (overlong || surrogate || value > 0x10FFFF) valid = false;
   }
 };
 
-struct TextSource {
+// The number of leading bytes below 0x80, up to `length`.
+size_t asciirun(const unsigned char *bytes, size_t length) {
+  size_t n = 0;
+  for (; n + 8 <= length; n += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + n, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (n < length && bytes[n] < 0x80) ++n;
+  return n;
+}
+
+// Follows `length` bytes, the common characters the short way; false once they cannot be UTF-8.
+bool addbytes(Tutf8decoder &decoder, const unsigned char *bytes, size_t length) {
+  size_t i = 0;
+  while (i < length && decoder.valid) {
+    if (decoder.need == 0) {
+      i += asciirun(bytes + i, length - i);
+      while (i + 1 < length && bytes[i] >= 0xC2 && bytes[i] <= 0xDF &&
+             (bytes[i + 1] & 0xC0) == 0x80) {
+        decoder.beyondascii = true;
+        i += 2;
+        while (i < length && bytes[i] < 0x80) ++i;
+      }
+      if (i == length) break;
+    }
+    decoder.add(bytes[i++]);
+  }
+  return decoder.valid;
+}
+
+bool isutf8(const Tutf8decoder &decoder) {
+  return decoder.valid && decoder.need == 0 && decoder.beyondascii;
+}
+
+// Reads up to `room` bytes at `offset`, again after an interrupted call; -1 on an error.
+ssize_t readat(int fd, void *into, size_t room, off_t offset) {
+  ssize_t got;
+  do {
+    got = pread(fd, into, room, offset);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The stream.
+
+struct Ttextsource {
   int fd = -1;
   bool utf8 = false;
-  off_t limit = 0;             // where the text ends: the first Ctrl-Z, or the file's end
   off_t offset = 0;            // the file position of the next read
-  bool firstCharacter = true;  // a byte-order mark may stand here
-  unsigned char raw[kChunk];
-  size_t rawPos = 0;
-  size_t rawLength = 0;
-  Utf8Check decoder;  // the UTF-8 sequence being decoded
+  bool atctrlz = false;        // the text has ended at a Ctrl-Z
+  bool firstcharacter = true;  // a byte-order mark may stand here
+  bool ended = false;          // the text is over, its last line end delivered
+  char lastdelivered = 0;      // the last byte handed out, to tell whether a line end is due
+  bool readerror = false;
+  unsigned char *raw = nullptr;
+  size_t rawsize = 0;
+  size_t rawpos = 0;
+  size_t rawlength = 0;
+  Tutf8decoder decoder;  // the UTF-8 sequence being decoded
 
-  void restart() {
-    lseek(fd, 0, SEEK_SET);
-    offset = 0;
-    firstCharacter = true;
-    rawPos = rawLength = 0;
-    decoder = Utf8Check();
+  void restart(off_t at) {
+    offset = at;
+    atctrlz = false;
+    firstcharacter = at == 0;
+    ended = false;
+    lastdelivered = 0;
+    readerror = false;
+    rawpos = rawlength = 0;
+    decoder = Tutf8decoder();
   }
 
   // Reads up to `room` bytes of the text into `into`; 0 at its end.
-  size_t readRaw(void *into, size_t room) {
-    if (offset >= limit) return 0;
-    room = std::min(room, static_cast<size_t>(limit - offset));
-    ssize_t got;
-    do {
-      got = read(fd, into, room);
-    } while (got < 0 && errno == EINTR);
-    if (got <= 0) {
-      limit = offset;  // a file that shrank, or a read error, ends the text here
+  size_t readraw(unsigned char *into, size_t room) {
+    console::checkSignals();
+    if (atctrlz || readerror) return 0;
+    ssize_t got = readat(fd, into, room, offset);
+    if (got < 0) {
+      readerror = true;
       return 0;
+    }
+    const void *ctrlz = std::memchr(into, kCtrlZ, static_cast<size_t>(got));
+    if (ctrlz != nullptr) {
+      got = static_cast<const unsigned char *>(ctrlz) - into;
+      atctrlz = true;
     }
     offset += got;
     return static_cast<size_t>(got);
   }
 
   bool fill() {
-    if (rawPos < rawLength) return true;
-    rawPos = 0;
-    rawLength = readRaw(raw, sizeof raw);
-    return rawLength > 0;
+    if (rawpos < rawlength) return true;
+    rawpos = 0;
+    rawlength = readraw(raw, rawsize);
+    return rawlength > 0;
   }
 };
 
 // Removes the carriage returns from `text`; returns the length left.
-size_t dropCarriageReturns(char *text, size_t length) {
+size_t dropcarriagereturns(char *text, size_t length) {
   char *cr = static_cast<char *>(std::memchr(text, '\r', length));
   if (cr == nullptr) return length;
   char *to = cr;
@@ -121,48 +194,31 @@ size_t dropCarriageReturns(char *text, size_t length) {
 }
 
 // A CP437 file is its own text: read straight into the stream's buffer.
-size_t copyBytes(TextSource &source, char *out, size_t room) {
+size_t copybytes(Ttextsource &source, char *out, size_t room) {
   for (;;) {
-    size_t got = source.readRaw(out, room);
+    size_t got = source.readraw(reinterpret_cast<unsigned char *>(out), room);
     if (got == 0) return 0;
-    size_t kept = dropCarriageReturns(out, got);
+    size_t kept = dropcarriagereturns(out, got);
     if (kept > 0) return kept;  // a chunk of nothing but carriage returns reads on
   }
 }
 
-// The number of leading bytes below 0x80, up to `length`.
-size_t asciiRun(const unsigned char *bytes, size_t length) {
-  size_t n = 0;
-  for (; n + 8 <= length; n += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes + n, 8);
-    if (word & 0x8080808080808080ull) break;
-  }
-  while (n < length && bytes[n] < 0x80) ++n;
-  return n;
-}
-
-char cp437Byte(char32_t character) {
-  int byte = console::unicodeToCp437(character);
-  return static_cast<char>(byte < 0 ? '?' : byte);
-}
-
 // Steps over a byte-order mark at the start of the text.
-void skipByteOrderMark(TextSource &source) {
-  source.firstCharacter = false;
-  if (!source.fill() || source.rawLength - source.rawPos < 3) return;
-  if (std::memcmp(source.raw + source.rawPos, "\xEF\xBB\xBF", 3) == 0) source.rawPos += 3;
+void skipbyteordermark(Ttextsource &source) {
+  source.firstcharacter = false;
+  if (!source.fill() || source.rawlength - source.rawpos < 3) return;
+  if (std::memcmp(source.raw + source.rawpos, "\xEF\xBB\xBF", 3) == 0) source.rawpos += 3;
 }
 
 // Decodes UTF-8 into CP437 bytes, one byte a character.
-size_t decodeUtf8(TextSource &source, char *out, size_t room) {
-  if (source.firstCharacter) skipByteOrderMark(source);
+size_t decodeutf8(Ttextsource &source, char *out, size_t room) {
+  if (source.firstcharacter) skipbyteordermark(source);
   size_t written = 0;
-  Utf8Check &decoder = source.decoder;
+  Tutf8decoder &decoder = source.decoder;
   while (written < room && source.fill()) {
     const unsigned char *raw = source.raw;
-    size_t pos = source.rawPos;
-    const size_t end = source.rawLength;
+    size_t pos = source.rawpos;
+    const size_t end = source.rawlength;
     // The common characters take the short way: ASCII, and two-byte sequences whole in the
     // chunk, which hold every letter of CP437 beyond ASCII.
     if (decoder.need == 0) {
@@ -173,104 +229,393 @@ size_t decodeUtf8(TextSource &source, char *out, size_t room) {
           written += byte != '\r';
           ++pos;
         } else if (byte >= 0xC2 && byte <= 0xDF && pos + 1 < end && (raw[pos + 1] & 0xC0) == 0x80) {
-          out[written++] =
-              cp437Byte((static_cast<char32_t>(byte & 0x1F) << 6) | (raw[pos + 1] & 0x3F));
+          out[written++] = static_cast<char>(
+              cp437ofcharacter((static_cast<char32_t>(byte & 0x1F) << 6) | (raw[pos + 1] & 0x3F)));
           pos += 2;
         } else {
           break;
         }
       }
     }
-    source.rawPos = pos;
+    source.rawpos = pos;
     if (written == room || pos == end) continue;
     decoder.valid = true;
-    decoder.add(raw[source.rawPos++]);
-    // The file was checked when it was opened; should it have changed since, a broken
-    // sequence still gives one '?' and never more than one byte.
+    decoder.add(raw[source.rawpos++]);
+    // The file was found valid when it was opened; had it changed since, a broken sequence
+    // still gives one stand-in and never more than one byte.
     if (!decoder.valid) {
-      decoder = Utf8Check();
-      out[written++] = '?';
+      decoder = Tutf8decoder();
+      out[written++] = static_cast<char>(kInverseQuestionMark);
     } else if (decoder.need == 0) {
-      out[written++] = cp437Byte(decoder.value);
+      out[written++] = static_cast<char>(cp437ofcharacter(decoder.value));
     }
   }
   return written;
 }
 
-ssize_t readText(void *cookie, char *out, size_t room) {
-  TextSource &source = *static_cast<TextSource *>(cookie);
-  size_t written = source.utf8 ? decodeUtf8(source, out, room) : copyBytes(source, out, room);
-  return static_cast<ssize_t>(written);
+ssize_t readtext(void *cookie, char *out, size_t room) {
+  Ttextsource &source = *static_cast<Ttextsource *>(cookie);
+  if (source.ended || room == 0) return 0;
+  size_t written = source.utf8 ? decodeutf8(source, out, room) : copybytes(source, out, room);
+  if (source.readerror) return -1;
+  if (written > 0) {
+    source.lastdelivered = out[written - 1];
+    return static_cast<ssize_t>(written);
+  }
+  // The end: a last line without a line end gets one, so that it reads like any other line,
+  // and an empty file is one empty line.
+  source.ended = true;
+  if (source.lastdelivered == '\n') return 0;
+  out[0] = '\n';
+  return 1;
 }
 
-int seekText(void *cookie, off64_t *offset, int whence) {
-  // Only rewinding is needed: every reader starts from the top.
+// ---------------------------------------------------------------------------------------------
+// The file, its start-up record and its streams.
+
+struct Tidentity {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  timespec modified;
+  timespec changed;
+};
+
+bool sameidentity(const Tidentity &a, const Tidentity &b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec &&
+         a.changed.tv_sec == b.changed.tv_sec && a.changed.tv_nsec == b.changed.tv_nsec;
+}
+
+bool identify(int fd, Tidentity &identity) {
+  struct stat status;
+  if (fstat(fd, &status) != 0) return false;
+  identity = {status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+  return S_ISREG(status.st_mode);
+}
+
+struct Topenfile {
+  FILE *stream = nullptr;
+  Ttextsource text;   // behind `stream`
+  Ttextsource round;  // behind the stream of openlineat
+  bool roundopen = false;
+  Tidentity identity;
+  bool encodingknown = false;
+  Tscanned scan;
+  unsigned char textraw[kTextChunk];
+  unsigned char roundraw[kRoundChunk];
+  char roundbuffer[kRoundChunk];
+};
+
+// The files open now, for what the stream interface cannot ask of a stream.
+Topenfile *openfiles[8];
+
+Topenfile *fileof(FILE *stream) {
+  for (Topenfile *file : openfiles) {
+    if (file != nullptr && stream != nullptr && file->stream == stream) return file;
+  }
+  return nullptr;
+}
+
+// Reads the text once for its encoding alone, where the start-up pass stopped early at a fault
+// that both encodings share; false on a read error.
+bool findencoding(Topenfile &file) {
+  if (file.encodingknown) return true;
+  Tutf8decoder decoder;
+  off_t offset = 0;
+  for (;;) {
+    console::checkSignals();
+    ssize_t got = readat(file.text.fd, file.textraw, kTextChunk, offset);
+    if (got < 0) return false;
+    if (got == 0) break;
+    const void *ctrlz = std::memchr(file.textraw, kCtrlZ, static_cast<size_t>(got));
+    size_t length = ctrlz ? static_cast<const unsigned char *>(ctrlz) - file.textraw : got;
+    if (!addbytes(decoder, file.textraw, length) || ctrlz != nullptr) break;
+    offset += got;
+  }
+  file.scan.utf8 = isutf8(decoder);
+  file.text.utf8 = file.scan.utf8;
+  file.encodingknown = true;
+  return true;
+}
+
+ssize_t readwholetext(void *cookie, char *out, size_t room) {
+  Topenfile &file = *static_cast<Topenfile *>(cookie);
+  if (!findencoding(file)) return -1;
+  return readtext(&file.text, out, room);
+}
+
+int seekwholetext(void *cookie, off64_t *offset, int whence) {
+  // Only rewinding is offered: the rounds read through a stream of their own.
   if (*offset != 0 || whence != SEEK_SET) return -1;
-  static_cast<TextSource *>(cookie)->restart();
+  static_cast<Topenfile *>(cookie)->text.restart(0);
   return 0;
 }
 
-int closeText(void *cookie) {
-  TextSource *source = static_cast<TextSource *>(cookie);
-  int status = close(source->fd);
-  delete source;
+int closewholetext(void *cookie) {
+  Topenfile *file = static_cast<Topenfile *>(cookie);
+  for (Topenfile *&open : openfiles) {
+    if (open == file) open = nullptr;
+  }
+  int status = close(file->text.fd);
+  delete file;
   return status;
 }
 
-// Checks `length` bytes, the common characters the short way; false once they cannot be UTF-8.
-bool addBytes(Utf8Check &check, const unsigned char *bytes, size_t length) {
+int closeround(void *cookie) {
+  static_cast<Topenfile *>(cookie)->roundopen = false;
+  return 0;
+}
+
+ssize_t readround(void *cookie, char *out, size_t room) {
+  return readtext(&static_cast<Topenfile *>(cookie)->round, out, room);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The start-up pass.
+
+// A byte 0x80 in each byte of `word` that is zero.
+uint64_t zerobytes(uint64_t word) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  return ~(((word & kLow7) + kLow7) | word | kLow7);
+}
+
+size_t countcontinuations(const unsigned char *bytes, size_t length) {
+  size_t count = 0;
   size_t i = 0;
-  while (i < length && check.valid) {
-    if (check.need == 0) {
-      i += asciiRun(bytes + i, length - i);
-      while (i + 1 < length && bytes[i] >= 0xC2 && bytes[i] <= 0xDF &&
-             (bytes[i + 1] & 0xC0) == 0x80) {
-        check.beyondAscii = true;
-        i += 2;
-        while (i < length && bytes[i] < 0x80) ++i;
-      }
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    // 10xxxxxx: the top bit set and the next one clear.
+    count += __builtin_popcountll(word & ~(word << 1) & 0x8080808080808080ull);
+  }
+  for (; i < length; ++i) count += (bytes[i] & 0xC0) == 0x80;
+  return count;
+}
+
+size_t countcharacters(const char *text, size_t length, bool utf8) {
+  if (!utf8) return length;
+  return length - countcontinuations(reinterpret_cast<const unsigned char *>(text), length);
+}
+
+// A line of up to this many bytes besides carriage returns may be short enough in UTF-8: 510
+// characters of up to four bytes, and a byte-order mark.
+constexpr size_t kMaxLineBytes = 4 * kMaxLineLength + 3;
+
+enum { kCp437, kUtf8 };
+
+struct Tscan {
+  Tfilecheck check[2];
+  bool utf8possible = true;
+  Tutf8decoder decoder;
+  bool byteordermark = false;
+  bool linequestion1[2] = {false, false};  // whether line 1 begins with '?'
+  long questionsbelow = 0;                 // lines below line 1 that begin with '?'
+  off_t *question = nullptr;               // where those begin, the first kMaxQuestions
+  bool stopped = false;                    // refused in both encodings alike: no need to go on
+  long number = 0;                         // lines done
+  // The line being read.
+  off_t start = 0;
+  unsigned long long bytes = 0;  // besides carriage returns
+  unsigned long long continuations = 0;
+  int first = -1;  // its first byte besides carriage returns
+  bool copying = false;
+  size_t copied = 0;
+  char copy[kMaxLineBytes + 3];  // its bytes besides carriage returns, where its fields count
+
+  bool active(int encoding) const {
+    return !check[encoding].failed && (encoding == kCp437 || utf8possible);
+  }
+  bool idle() const {
+    return number > 0 && bytes == 0 && (!active(kCp437) || ::idle(check[kCp437])) &&
+           (!active(kUtf8) || ::idle(check[kUtf8]));
+  }
+};
+
+void startline(Tscan &scan, off_t at) {
+  scan.start = at;
+  scan.bytes = scan.continuations = 0;
+  scan.first = -1;
+  scan.copied = 0;
+  long next = scan.number + 1;
+  scan.copying = (scan.active(kCp437) && wantsfields(scan.check[kCp437], next)) ||
+                 (scan.active(kUtf8) && wantsfields(scan.check[kUtf8], next));
+}
+
+void addsegment(Tscan &scan, const unsigned char *bytes, size_t length) {
+  if (length == 0) return;
+  const unsigned char *cr = static_cast<const unsigned char *>(std::memchr(bytes, '\r', length));
+  size_t crs = 0;
+  for (const unsigned char *end = bytes + length; cr != nullptr;) {
+    ++crs;
+    ++cr;
+    cr = static_cast<const unsigned char *>(std::memchr(cr, '\r', end - cr));
+  }
+  if (scan.first < 0 && crs < length) {
+    size_t i = 0;
+    while (bytes[i] == '\r') ++i;
+    scan.first = bytes[i];
+  }
+  scan.bytes += length - crs;
+  if (scan.utf8possible) scan.continuations += countcontinuations(bytes, length);
+  if (!scan.copying || scan.copied > kMaxLineBytes) return;
+  for (size_t i = 0; i < length && scan.copied <= kMaxLineBytes; ++i) {
+    if (bytes[i] != '\r') scan.copy[scan.copied++] = static_cast<char>(bytes[i]);
+  }
+}
+
+void measure(const char *text, bool utf8, Tcheckedline &line) {
+  int longest = 0;
+  line.fields = 0;
+  int start = 0;
+  int next;
+  do {
+    int length = nextfield(text, start, &next);
+    longest = std::max(longest, static_cast<int>(countcharacters(text + start, length, utf8)));
+    ++line.fields;
+    start = next;
+  } while (next >= 0);
+  line.longestfield = longest;
+}
+
+void finishline(Tscan &scan, off_t next) {
+  long number = ++scan.number;
+  if (scan.copying) std::memset(scan.copy + std::min(scan.copied, kMaxLineBytes), 0, 3);
+  for (int encoding : {kCp437, kUtf8}) {
+    if (!scan.active(encoding)) continue;
+    Tfilecheck &check = scan.check[encoding];
+    bool utf8 = encoding == kUtf8;
+    size_t skip = utf8 && number == 1 && scan.byteordermark ? 3 : 0;
+    Tcheckedline line = {number, 0, scan.bytes, 0, 0};
+    line.first = static_cast<char>(scan.first < 0 ? 0 : scan.first);
+    if (utf8) line.length = scan.bytes - scan.continuations - (skip ? 1 : 0);
+    if (skip) line.first = scan.copied > skip ? scan.copy[skip] : '\0';
+    if (wantsfields(check, number) && scan.copied <= kMaxLineBytes) {
+      measure(scan.copy + skip, utf8, line);
+    }
+    checkline(check, line);
+    if (number == 1) scan.linequestion1[encoding] = line.first == '?';
+  }
+  if (number > 1 && scan.first == '?') {
+    if (scan.questionsbelow < kMaxQuestions) scan.question[scan.questionsbelow] = scan.start;
+    if (scan.questionsbelow <= kMaxQuestions) ++scan.questionsbelow;
+  }
+  const Tfilecheck &cp437 = scan.check[kCp437];
+  const Tfilecheck &utf8 = scan.check[kUtf8];
+  scan.stopped = cp437.failed && (!scan.utf8possible || (utf8.failed && utf8.fault == cp437.fault &&
+                                                         utf8.faultline == cp437.faultline));
+  startline(scan, next);
+}
+
+// Counts a run of empty lines (line feeds and carriage returns) from `i` on at once; returns
+// where the line after the run's last line feed begins.
+size_t skipemptylines(Tscan &scan, const unsigned char *bytes, size_t i, size_t length,
+                      off_t base) {
+  constexpr uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0Aull;
+  constexpr uint64_t kReturns = 0x0D0D0D0D0D0D0D0Dull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  size_t j = i;
+  unsigned long long feeds = 0;
+  for (; j + 8 <= length; j += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + j, 8);
+    uint64_t feed = zerobytes(word ^ kLineFeeds);
+    if ((feed | zerobytes(word ^ kReturns)) != kHigh) break;
+    feeds += __builtin_popcountll(feed);
+  }
+  for (; j < length && (bytes[j] == '\n' || bytes[j] == '\r'); ++j) feeds += bytes[j] == '\n';
+  if (feeds == 0) return i;
+  while (bytes[j - 1] != '\n') --j;  // the carriage returns behind belong to the next line
+  scan.number += static_cast<long>(feeds);
+  startline(scan, base + static_cast<off_t>(j));
+  return j;
+}
+
+void scanchunk(Tscan &scan, const unsigned char *bytes, size_t length, off_t base) {
+  size_t i = 0;
+  while (i < length && !scan.stopped) {
+    if (scan.idle() && (bytes[i] == '\n' || bytes[i] == '\r')) {
+      i = skipemptylines(scan, bytes, i, length, base);
       if (i == length) break;
     }
-    check.add(bytes[i++]);
+    const void *feed = std::memchr(bytes + i, '\n', length - i);
+    size_t end = feed ? static_cast<const unsigned char *>(feed) - bytes : length;
+    addsegment(scan, bytes + i, end - i);
+    if (feed == nullptr) break;
+    i = end + 1;
+    finishline(scan, base + static_cast<off_t>(i));
   }
-  return check.valid;
 }
 
-bool endsUtf8(const Utf8Check &check) {
-  return check.valid && check.need == 0 && check.beyondAscii;
-}
-
-// Reads the whole file once to find where its text ends and to tell its encoding; false when
-// it cannot be read.
-bool scanText(TextSource &source) {
-  // The source's own buffer serves: nothing has been read into it yet.
-  unsigned char *chunk = source.raw;
-  Utf8Check check;
+// The start-up pass; false when the file cannot be read.
+bool scanfile(Topenfile &file) {
+  Tscan scan;
+  off_t below[kMaxQuestions];
+  scan.question = below;
+  startline(scan, 0);
   off_t offset = 0;
-  for (;;) {
-    ssize_t got = read(source.fd, chunk, sizeof source.raw);
-    if (got < 0 && errno == EINTR) continue;
+  bool ctrlz = false;
+  while (!ctrlz && !scan.stopped) {
+    console::checkSignals();
+    ssize_t got = readat(file.text.fd, file.textraw, kTextChunk, offset);
     if (got < 0) return false;
     if (got == 0) break;
-    const void *ctrlZ = std::memchr(chunk, kCtrlZ, static_cast<size_t>(got));
-    size_t length = ctrlZ ? static_cast<const unsigned char *>(ctrlZ) - chunk : got;
-    if (check.valid) addBytes(check, chunk, length);
-    offset += length;
-    if (ctrlZ) break;
+    const unsigned char *bytes = file.textraw;
+    size_t length = static_cast<size_t>(got);
+    if (offset == 0 && length >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
+      scan.byteordermark = true;
+    }
+    const void *at = std::memchr(bytes, kCtrlZ, length);
+    if (at != nullptr) {
+      length = static_cast<const unsigned char *>(at) - bytes;
+      ctrlz = true;
+    }
+    if (scan.utf8possible) scan.utf8possible = addbytes(scan.decoder, bytes, length);
+    scanchunk(scan, bytes, length, offset);
+    offset += got;
   }
-  source.limit = offset;
-  source.utf8 = endsUtf8(check);
-  return lseek(source.fd, 0, SEEK_SET) == 0;
+  if (!scan.stopped) {
+    // A last line without a line end is a line; an empty file is one empty line.
+    if (scan.bytes > 0 || scan.number == 0) finishline(scan, offset);
+    checkend(scan.check[kCp437]);
+    if (scan.utf8possible) checkend(scan.check[kUtf8]);
+    file.encodingknown = true;
+    file.scan.utf8 = isutf8(scan.decoder);
+    file.text.utf8 = file.scan.utf8;
+  }
+  int encoding = file.encodingknown && file.scan.utf8 ? kUtf8 : kCp437;
+  const Tfilecheck &check = scan.check[encoding];
+  file.scan.refused = check.failed;
+  file.scan.faultline = check.faultline;
+  file.scan.fault = check.fault;
+  int first = scan.linequestion1[encoding] ? 1 : 0;
+  long count = std::min<long>(scan.questionsbelow + first, kMaxQuestions);
+  file.scan.questions = static_cast<int>(count);
+  if (first) file.scan.question[0] = 0;
+  for (long q = first; q < count; ++q) file.scan.question[q] = below[q - first];
+  return true;
 }
 
 }  // namespace
 
+unsigned char cp437ofcharacter(char32_t character) {
+  int byte = console::unicodeToCp437(character);
+  if (byte >= 0) return static_cast<unsigned char>(byte);
+  if ((character >= 0x2010 && character <= 0x2015) || character == 0x2212) return '-';
+  if (character >= 0x2018 && character <= 0x201B) return '\'';
+  if (character >= 0x201C && character <= 0x201F) return '"';
+  if (character == 0x2039) return '<';
+  if (character == 0x203A) return '>';
+  if (character == 0x2026) return '.';
+  return kInverseQuestionMark;
+}
+
 bool isutf8text(const unsigned char *bytes, size_t length) {
-  const void *ctrlZ = std::memchr(bytes, kCtrlZ, length);
-  if (ctrlZ) length = static_cast<const unsigned char *>(ctrlZ) - bytes;
-  Utf8Check check;
-  addBytes(check, bytes, length);
-  return endsUtf8(check);
+  const void *ctrlz = std::memchr(bytes, kCtrlZ, length);
+  if (ctrlz) length = static_cast<const unsigned char *>(ctrlz) - bytes;
+  Tutf8decoder decoder;
+  addbytes(decoder, bytes, length);
+  return isutf8(decoder);
 }
 
 FILE *opentextmode(const char *name) {
@@ -278,24 +623,96 @@ FILE *opentextmode(const char *name) {
   // a pipe or a device could keep the reader waiting, or reading, for ever.
   int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
-  struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(fd);
-    return nullptr;
-  }
-  TextSource *source = new TextSource;
-  source->fd = fd;
-  if (!scanText(*source)) {
-    closeText(source);
-    return nullptr;
-  }
-  cookie_io_functions_t functions = {readText, nullptr, seekText, closeText};
-  FILE *stream = fopencookie(source, "r", functions);
+  Topenfile *file = new Topenfile;
+  file->text.fd = file->round.fd = fd;
+  file->text.raw = file->textraw;
+  file->text.rawsize = sizeof file->textraw;
+  file->round.raw = file->roundraw;
+  file->round.rawsize = sizeof file->roundraw;
+  Tidentity after;
+  bool read = identify(fd, file->identity) && scanfile(*file) && identify(fd, after) &&
+              sameidentity(file->identity, after);
+  cookie_io_functions_t functions = {readwholetext, nullptr, seekwholetext, closewholetext};
+  FILE *stream = read ? fopencookie(file, "r", functions) : nullptr;
   if (stream == nullptr) {
-    closeText(source);
+    close(fd);
+    delete file;
     return nullptr;
   }
-  // Every reader goes through the whole file; large reads keep the calls down.
-  setvbuf(stream, nullptr, _IOFBF, kChunk);
+  file->stream = stream;
+  // Whoever reads this stream reads the whole file; large reads keep the calls down.
+  setvbuf(stream, nullptr, _IOFBF, kTextChunk);
+  for (Topenfile *&open : openfiles) {
+    if (open == nullptr) {
+      open = file;
+      break;
+    }
+  }
   return stream;
+}
+
+const Tscanned *scanned(FILE *dat) {
+  Topenfile *file = fileof(dat);
+  return file ? &file->scan : nullptr;
+}
+
+bool readasutf8(FILE *dat) {
+  Topenfile *file = fileof(dat);
+  return file != nullptr && findencoding(*file) && file->scan.utf8;
+}
+
+Tfilestate filestate(FILE *dat) {
+  Topenfile *file = fileof(dat);
+  if (file == nullptr) return kFileUnreadable;
+  Tidentity now;
+  if (!identify(file->text.fd, now) || !sameidentity(now, file->identity)) return kFileChanged;
+  if (file->text.readerror || file->round.readerror) return kFileUnreadable;
+  return kFileUnchanged;
+}
+
+FILE *openlineat(FILE *dat, off_t offset) {
+  Topenfile *file = fileof(dat);
+  if (file == nullptr || file->roundopen || filestate(dat) != kFileUnchanged) return nullptr;
+  if (!findencoding(*file)) return nullptr;
+  file->round.utf8 = file->scan.utf8;
+  file->round.restart(offset);
+  cookie_io_functions_t functions = {readround, nullptr, nullptr, closeround};
+  FILE *stream = fopencookie(file, "r", functions);
+  if (stream == nullptr) return nullptr;
+  setvbuf(stream, file->roundbuffer, _IOFBF, sizeof file->roundbuffer);
+  file->roundopen = true;
+  return stream;
+}
+
+long long readtextline(FILE *dat, char *text) {
+  // fgets stops after a line feed, at the end of the stream, or with kMaxLineLength + 1
+  // characters. The line feeds put in before it mark, behind what it wrote, where a line
+  // without a line end stopped (only where a read failed), zero bytes in that line included.
+  std::memset(text, '\n', kMaxLineLength + 2);
+  if (fgets_unlocked(text, kMaxLineLength + 2, dat) == nullptr) {
+    std::memset(text, 0, 3);
+    return -1;
+  }
+  const char *end = static_cast<const char *>(std::memchr(text, '\n', kMaxLineLength + 2));
+  long long length;
+  if (end == nullptr) {
+    // Too long: the rest of the line is counted in pieces, the first kept.
+    length = kMaxLineLength + 1;
+    char rest[kLineBuffer];
+    for (;;) {
+      std::memset(rest, '\n', sizeof rest);
+      if (fgets_unlocked(rest, sizeof rest, dat) == nullptr) break;
+      const char *stop = static_cast<const char *>(std::memchr(rest, '\n', sizeof rest));
+      if (stop == nullptr) {
+        length += sizeof rest - 1;
+        continue;
+      }
+      length += stop - rest - (std::feof(dat) ? 1 : 0);
+      break;
+    }
+  } else {
+    length = end - text - (std::feof(dat) ? 1 : 0);
+  }
+  std::memset(text + std::min<long long>(length, kMaxLineLength), 0, 3);
+  return length;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../console/console.h"
+#include "check.h"
 #include "questions.h"
 #include "scoring.h"
 #include "screens.h"

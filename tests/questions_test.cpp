@@ -57,15 +57,18 @@ TEST(Fgetline, ReadsLinesAsTextMode) {
       {"a last line end gives one more empty line at the end",
        "A\nB\n",
        {{"A", false}, {"B", false}, {"", true}}},
-      {"a last line without line end comes with the end", "A\nB", {{"A", false}, {"B", true}}},
+      {"a last line without line end reads as if it had one",
+       "A\nB",
+       {{"A", false}, {"B", false}, {"", true}}},
       {"CR LF ends a line", "?Wie heisst du\r\n!x\r\n", {{"?Wie heisst du", false}, {"!x", false}}},
       {"a CR inside a line is dropped", "Nord\rOst\n", {{"NordOst", false}}},
-      {"an empty line is empty", "\n\nX", {{"", false}, {"", false}, {"X", true}}},
+      {"a CR after the last line end makes no line", "A\n\r", {{"A", false}, {"", true}}},
+      {"an empty line is empty", "\n\nX", {{"", false}, {"", false}, {"X", false}}},
       {"Ctrl-Z ends the file",
        "Nord;Ost\n?Frage\x1a!Ja\n",
-       {{"Nord;Ost", false}, {"?Frage", true}}},
-      {"an empty file", "", {{"", true}}},
-      {"after the end only empty lines", "A", {{"A", true}, {"", true}}},
+       {{"Nord;Ost", false}, {"?Frage", false}, {"", true}}},
+      {"an empty file is one empty line", "", {{"", false}, {"", true}}},
+      {"after the end only empty lines", "A", {{"A", false}, {"", true}, {"", true}}},
   };
   for (const Case &c : cases) {
     QuestionFile file(c.bytes);
@@ -78,7 +81,8 @@ TEST(Fgetline, RewindStartsOverAndCtrlZStillEnds) {
   QuestionFile file("Nord;Ost\n?Frage\x1a!Ja\n");
   readLines(file.get(), 3);
   std::rewind(file.get());
-  EXPECT_EQ((std::vector<Line>{{"Nord;Ost", false}, {"?Frage", true}}), readLines(file.get(), 2));
+  EXPECT_EQ((std::vector<Line>{{"Nord;Ost", false}, {"?Frage", false}, {"", true}}),
+            readLines(file.get(), 3));
 }
 
 TEST(Fgetline, LeavesZeroBytesBehindTheText) {
@@ -96,16 +100,30 @@ TEST(Fgetline, ReadsUtf8AsCp437) {
       "Äpfel;Öl;Süß\n?Größe €\n");
   EXPECT_EQ((std::vector<Line>{{"\x8epfel;\x99l;S\x81\xe1", false},
                                {"?Gr\x94\xe1"
-                                "e ?",
+                                "e \xa8",
                                 false}}),
             readLines(file.get(), 2));
+}
+
+TEST(Fgetline, StandsInForWhatCp437LacksWithNoMarkOfTheFormat) {
+  // A '?' in place of a dash or the euro sign would make a question of a comment or of a class
+  // line; look-alikes become their ASCII form, anything else '¿'.
+  QuestionFile file("– Kommentar ‐‑‒—―−\n€uro;Süd\n‘a’‚‛ “b”„‟ ‹c› …\n→◙♪○✓\n");
+  EXPECT_EQ((std::vector<Line>{{"- Kommentar ------", false},
+                               {"\xa8uro;S\x81"
+                                "d",
+                                false},
+                               {"'a''' \"b\"\"\" <c> .", false},
+                               {"\xa8\xa8\xa8\xa8\xa8", false}}),
+            readLines(file.get(), 4));
 }
 
 TEST(Fgetline, ReadsGlyphsOfControlBytesAsThoseBytesUnlessTheyWouldAct) {
   // § and ¶ are CP437's glyphs of 0x15 and 0x14; ◙ ♪ → ○ those of a line feed, a carriage
   // return, Ctrl-Z and a tab, which must not break the line or end the file.
   QuestionFile file("§ 1 ¶ ☺ ⌂\n◙♪→○\nx\n");
-  EXPECT_EQ((std::vector<Line>{{"\x15 1 \x14 \x01 \x7f", false}, {"????", false}, {"x", false}}),
+  EXPECT_EQ((std::vector<Line>{
+                {"\x15 1 \x14 \x01 \x7f", false}, {"\xa8\xa8\xa8\xa8", false}, {"x", false}}),
             readLines(file.get(), 3));
 }
 
@@ -224,6 +242,8 @@ TEST(SetQNR, CountsEveryLineThatBeginsWithAQuestionMark) {
   EXPECT_EQ(3, countQuestions("A\n?1\n!a\nA\n\n?2\n!a\n?A\n\n"));  // a class line '?A' too
   EXPECT_EQ(2, countQuestions("?A;B\n?1\n!a\nA\n"));               // and the class line at the top
   EXPECT_EQ(1, countQuestions("A\n?1"));                           // a last line without line end
+  EXPECT_EQ(1, countQuestions("\xef\xbb\xbf?K\n!a\nK\n"));  // line 1 behind a byte-order mark
+  EXPECT_EQ(1, countQuestions("\r\n?x\x1a\n?y\n"));         // Ctrl-Z ends the file
 }
 
 TEST(Random, FollowsTheGenerator) {

@@ -59,6 +59,12 @@ play() {
   awk 'BEGIN { RS = "\f\n" } { s = $0 } END { print s }' "$work/screens"
 }
 
+# The authors' check of the question file $1 finds nothing to warn about; $2 says which file.
+expect_clean_check() {
+  LC_ALL=C.UTF-8 "$binary" --check "$1" >"$work/check" 2>&1 \
+    || { cat "$work/check" >&2; fail "$2: typwahl --check finds faults or warnings"; }
+}
+
 expect_status() {
   local got
   got=$(cat "$work/status")
@@ -98,6 +104,7 @@ check_manual() {
   expect_status 0 "manual example"
   expect_line '^ Stadtmensch += 100 %' "$screen" "manual example"
   expect_line 'Anzahl Fragen += +2 / +2' "$screen" "manual example"
+  expect_clean_check "$work/manual/typwahl.dat" "manual example"
 }
 
 check_sample() {
@@ -135,6 +142,7 @@ check_sample() {
   expect_status 0 "sample quiz"
   expect_line "Anzahl Fragen += +$total / +$total" "$screen" "sample quiz"
   expect_line '^ Das Programm wurde beendet\.' "$screen" "sample quiz"
+  expect_clean_check "$sample" "sample quiz"
 }
 
 # The version the build tree was configured with.

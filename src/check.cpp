@@ -1,0 +1,851 @@
+// The start-up check: each line is fed in order with what the check needs of it (its first
+// character, its length in the file, its fields where they matter), and the check follows the
+// blocks of every question as the selection would read them. A question line opens a reading;
+// each line then advances every open reading, which ends at the empty line, at the file's end
+// or at its first fault. The program stops at the first fault; `listfaults` goes on to the end.
+// Below it, the authors' check of `typwahl --check`, which builds on both.
+#include "check.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../console/console.h"
+#include "../console/cp437.h"
+#include "../console/plain.h"
+#include "questions.h"
+#include "strings.h"
+#include "textmode.h"
+#include "typwahl.h"
+
+void faultreason(Tfault fault, char reason[kReasonSize]) {
+  switch (fault) {
+    case kLineTooLong:
+      std::snprintf(reason, kReasonSize, "Zeile l\x84nger als %d Zeichen", kMaxLineLength);
+      return;
+    case kTooManyClasses:
+      std::snprintf(reason, kReasonSize, "mehr als %d Klassen", kMaxClasses);
+      return;
+    case kTooManyQuestions:
+      std::snprintf(reason, kReasonSize, "mehr als %d Fragen", kMaxQuestions);
+      return;
+    case kTooManyAnswers:
+      std::snprintf(reason, kReasonSize, "mehr als %d Antworten", kMaxAnswers);
+      return;
+    case kAnswerTooLong:
+      std::snprintf(reason, kReasonSize, "Antwort l\x84nger als %d Zeichen", kMaxAnswerLength);
+      return;
+    case kTooManyNames:
+      std::snprintf(reason, kReasonSize, "mehr als %d Klassen unter einer Antwort",
+                    kMaxNamesPerAnswer);
+      return;
+    case kNameTooLong:
+      std::snprintf(reason, kReasonSize, "Klassenname l\x84nger als %d Zeichen", kMaxNameLength);
+      return;
+    case kAnswerExpected:
+      std::snprintf(reason, kReasonSize, "Antwort erwartet (eine Zeile, die mit ! beginnt)");
+      return;
+    case kAnswerOrEndExpected:
+      std::snprintf(reason, kReasonSize, "Antwort oder Leerzeile erwartet");
+      return;
+    case kQuestionWithoutAnswers:
+      std::snprintf(reason, kReasonSize, "Frage ohne Antworten");
+      return;
+  }
+  reason[0] = '\0';
+}
+
+namespace {
+
+void fail(Tfilecheck &check, long number, Tfault fault) {
+  if (check.report != nullptr) {
+    char reason[kReasonSize];
+    faultreason(fault, reason);
+    check.report(check.context, number, reason);
+    return;
+  }
+  if (check.failed) return;
+  check.failed = true;
+  check.faultline = number;
+  check.fault = fault;
+}
+
+// Both return false where the reading ends at a fault.
+bool checkanswer(Tfilecheck &check, Treading &reading, const Tcheckedline &line) {
+  if (reading.answers == kMaxAnswers) {
+    fail(check, line.number, kTooManyAnswers);
+    return false;
+  }
+  if (line.length - 1 > static_cast<unsigned long long>(kMaxAnswerLength)) {
+    fail(check, line.number, kAnswerTooLong);
+    return false;
+  }
+  ++reading.answers;
+  reading.expect = Treading::kClassLine;
+  return true;
+}
+
+bool checkclassline(Tfilecheck &check, const Tcheckedline &line) {
+  if (line.fields > kMaxNamesPerAnswer) {
+    fail(check, line.number, kTooManyNames);
+    return false;
+  }
+  if (line.longestfield > kMaxNameLength) {
+    fail(check, line.number, kNameTooLong);
+    return false;
+  }
+  return true;
+}
+
+// Feeds one line to a reading; false once the reading has ended.
+bool advance(Tfilecheck &check, Treading &reading, const Tcheckedline &line) {
+  switch (reading.expect) {
+    case Treading::kFirstAnswer:
+      if (line.first != '!') {
+        fail(check, line.number, kAnswerExpected);
+        return false;
+      }
+      return checkanswer(check, reading, line);
+    case Treading::kClassLine:
+      reading.expect = Treading::kAnswerOrEnd;
+      return checkclassline(check, line);
+    case Treading::kAnswerOrEnd:
+      if (line.first == '\0') return false;
+      if (line.first != '!') {
+        fail(check, line.number, kAnswerOrEndExpected);
+        return false;
+      }
+      return checkanswer(check, reading, line);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool wantsfields(const Tfilecheck &check, long number) {
+  if (number == 1) return true;
+  for (int r = 0; r < check.active; ++r) {
+    if (check.readings[r].expect == Treading::kClassLine) return true;
+  }
+  return false;
+}
+
+void checkline(Tfilecheck &check, const Tcheckedline &line) {
+  if (line.length > static_cast<unsigned long long>(kMaxLineLength)) {
+    fail(check, line.number, kLineTooLong);
+    if (check.report == nullptr) return;
+  } else if (line.number == 1 && line.fields > kMaxClasses) {
+    fail(check, line.number, kTooManyClasses);
+    if (check.report == nullptr) return;
+  }
+  int kept = 0;
+  for (int r = 0; r < check.active; ++r) {
+    if (advance(check, check.readings[r], line)) check.readings[kept++] = check.readings[r];
+  }
+  check.active = kept;
+  if (line.first != '?') return;
+  if (++check.questions > kMaxQuestions) return fail(check, line.number, kTooManyQuestions);
+  check.readings[check.active++] = {Treading::kFirstAnswer, line.number, 0};
+}
+
+void checkend(Tfilecheck &check) {
+  for (int r = 0; r < check.active; ++r) {
+    if (check.readings[r].expect == Treading::kFirstAnswer) {
+      fail(check, check.readings[r].questionline, kQuestionWithoutAnswers);
+    }
+  }
+  check.active = 0;
+}
+
+void measurefields(const char *text, Tcheckedline &line) {
+  int longest = 0;
+  line.fields = 0;
+  int start = 0;
+  int next;
+  do {
+    longest = std::max(longest, nextfield(text, start, &next));
+    ++line.fields;
+    start = next;
+  } while (next >= 0);
+  line.longestfield = longest;
+}
+
+bool checklines(FILE *dat, Tfilecheck &check) {
+  std::rewind(dat);
+  char text[kLineBuffer];
+  long number = 0;
+  long long length;
+  while (!check.failed && (length = readtextline(dat, text)) >= 0) {
+    Tcheckedline line = {++number, text[0], static_cast<unsigned long long>(length), 0, 0};
+    if (wantsfields(check, line.number)) measurefields(text, line);
+    checkline(check, line);
+  }
+  if (std::ferror(dat)) return false;
+  checkend(check);
+  std::rewind(dat);
+  return true;
+}
+
+bool listfaults(const char *name, void (*report)(void *context, long line, const char *reason),
+                void *context) {
+  FILE *dat = opentextmode(name);
+  if (dat == nullptr) return false;
+  Tfilecheck check;
+  check.report = report;
+  check.context = context;
+  bool read = checklines(dat, check);
+  std::fclose(dat);
+  return read;
+}
+
+int checkfile(FILE *dat, char message[kMessageSize]) {
+  const Tscanned *scan = scanned(dat);
+  if (scan == nullptr) {
+    std::snprintf(message, kMessageSize, "Fehler beim einlesen von %s !:!", dateiname);
+    return FALSE;
+  }
+  if (!scan->refused) return TRUE;
+  char reason[kReasonSize];
+  faultreason(scan->fault, reason);
+  std::snprintf(message, kMessageSize, "Fehler in %s, Zeile %ld: %s", dateiname, scan->faultline,
+                reason);
+  return FALSE;
+}
+
+// =============================================================================================
+// The authors' check: the file read through the program's own line reader, its faults from
+// `listfaults`, and warnings about what would surprise its author at play.
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The file as the program reads it.
+
+struct Answer {
+  long line = 0;       // the answer line; 0 for a slot that the loader passes without an answer
+  std::string text;    // without its '!'
+  long classLine = 0;  // the line below the answer line
+  std::vector<std::string> names;
+};
+
+struct Question {
+  long line;
+  std::string text;  // without its '?'
+  std::vector<Answer> slots;
+};
+
+struct ClassName {
+  std::string full;  // as written on line 1
+  std::string kept;  // as the result list keeps it, cut to 19 characters
+};
+
+struct Quiz {
+  std::vector<std::string> lines;  // CP437, as the line reader returns them; [0] is line 1
+  std::vector<ClassName> classes;
+  std::vector<Question> questions;
+  std::vector<bool> inQuestion;  // per line: read as part of a question block
+};
+
+// Every line of the file as the program reads it, through its line reader: text mode, UTF-8
+// to CP437, the line rules. False when the file cannot be opened or read.
+bool readlines(const char *name, std::vector<std::string> &lines, bool *utf8) {
+  FILE *dat = opentextmode(name);
+  if (dat == nullptr) return false;
+  *utf8 = readasutf8(dat);
+  char text[kLineBuffer];
+  while (readtextline(dat, text) >= 0) lines.emplace_back(text);
+  if (lines.empty()) lines.emplace_back();  // as the reader promises: an empty file is one line
+  // A file that changed or failed to read since the start-up pass is no file to judge.
+  const bool read = filestate(dat) == kFileUnchanged;
+  std::fclose(dat);
+  return read;
+}
+
+// The fields of a ';'-separated line by the program's splitting rule, at most `most`.
+std::vector<std::string> fields(const std::string &text, int most) {
+  std::vector<std::string> out;
+  int start = 0;
+  int next;
+  do {
+    int length = nextfield(text.c_str(), start, &next);
+    out.push_back(text.substr(start, length));
+    start = next;
+  } while (next >= 0 && static_cast<int>(out.size()) < most);
+  return out;
+}
+
+// The answers of the question on line index `at`, read as the loader reads them: the slot
+// advances once per line read after a class line, and an empty line or the end stops.
+std::vector<Answer> loadslots(Quiz &quiz, size_t at) {
+  std::vector<Answer> slots;
+  const size_t count = quiz.lines.size();
+  auto lineat = [&](size_t i) -> const std::string & {
+    static const std::string none;
+    return i < count ? quiz.lines[i] : none;
+  };
+  quiz.inQuestion[at] = true;
+  size_t i = at + 1;
+  for (;;) {
+    Answer slot;
+    if (i < count) quiz.inQuestion[i] = true;
+    const std::string &text = lineat(i);
+    if (!text.empty() && text[0] == '!') {
+      slot.line = static_cast<long>(i + 1);
+      slot.text = text.substr(1);
+      ++i;
+      if (i < count) quiz.inQuestion[i] = true;
+      slot.classLine = static_cast<long>(i + 1);
+      slot.names = fields(lineat(i), kMaxNamesPerAnswer);
+    }
+    slots.push_back(slot);
+    ++i;
+    if (i >= count || quiz.lines[i].empty() || slots.size() == kMaxAnswers) break;
+  }
+  return slots;
+}
+
+void readquiz(Quiz &quiz) {
+  quiz.inQuestion.assign(quiz.lines.size(), false);
+  for (const std::string &name : fields(quiz.lines[0], kMaxClasses)) {
+    quiz.classes.push_back({name, name.substr(0, kClassNameLength)});
+  }
+  for (size_t at = 0; at < quiz.lines.size(); ++at) {
+    if (quiz.lines[at].empty() || quiz.lines[at][0] != '?') continue;
+    if (quiz.questions.size() == kMaxQuestions) break;
+    Question question{static_cast<long>(at + 1), quiz.lines[at].substr(1), {}};
+    question.slots = loadslots(quiz, at);
+    quiz.questions.push_back(std::move(question));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Findings.
+
+enum Kind { kFehler, kWarnung, kHinweis };
+
+struct Finding {
+  long line;  // 0: the file as a whole
+  Kind kind;
+  std::string text;  // UTF-8
+};
+
+struct Findings {
+  std::vector<Finding> list;
+  void add(long line, Kind kind, const std::string &text) { list.push_back({line, kind, text}); }
+  void warn(long line, const std::string &text) { add(line, kWarnung, text); }
+  int count(Kind kind) const {
+    return static_cast<int>(
+        std::count_if(list.begin(), list.end(), [&](const Finding &f) { return f.kind == kind; }));
+  }
+};
+
+// A name from the file, quoted so that blanks at its ends show.
+std::string quoted(const std::string &cp437) {
+  return "'" + console::cp437ToUtf8(cp437) + "'";
+}
+
+std::string number(long n, const char *one, const char *many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+bool isprefix(const std::string &prefix, const std::string &text) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+const std::string kCounterRow = "Anzahl Fragen";
+
+// The classes whose row a credited name can go to: those whose kept name begins it. Which of
+// them takes the point depends on the order of the results at that moment.
+std::vector<size_t> candidates(const Quiz &quiz, const std::string &name) {
+  std::vector<size_t> out;
+  for (size_t c = 0; c < quiz.classes.size(); ++c) {
+    if (isprefix(quiz.classes[c].kept, name)) out.push_back(c);
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names that almost match.
+
+unsigned char foldletter(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 'a';
+  switch (c) {  // the capitals of CP437 and their small letters
+    case 0x8E:
+      return 0x84;  // Ä ä
+    case 0x99:
+      return 0x94;  // Ö ö
+    case 0x9A:
+      return 0x81;  // Ü ü
+    case 0x90:
+      return 0x82;  // É é
+    case 0x80:
+      return 0x87;  // Ç ç
+    case 0x8F:
+      return 0x86;  // Å å
+    case 0x92:
+      return 0x91;  // Æ æ
+    case 0xA5:
+      return 0xA4;  // Ñ ñ
+    default:
+      return c;
+  }
+}
+
+std::string folded(const std::string &text, bool dropBlanks, bool foldCase) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (dropBlanks && c == ' ') continue;
+    out += static_cast<char>(foldCase ? foldletter(c) : c);
+  }
+  return out;
+}
+
+// Edits from one to the other, a swap of two neighbours counting as one edit: the typos of
+// an author.
+size_t editdistance(const std::string &a, const std::string &b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1] ? 1 : 0)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// How `name` is near the class `kept`, or empty when it is not.
+std::string nearness(const std::string &name, const std::string &kept) {
+  // A name matches when the class begins it, so the class is compared with its start.
+  auto begins = [](const std::string &a, const std::string &b) { return isprefix(b, a); };
+  if (begins(folded(name, false, true), folded(kept, false, true))) {
+    return "anders in Gro\xC3\x9F- und Kleinschreibung";
+  }
+  if (begins(folded(name, true, false), folded(kept, true, false))) return "anders in Leerzeichen";
+  if (begins(folded(name, true, true), folded(kept, true, true))) {
+    return "anders in Leerzeichen und Gro\xC3\x9F- und Kleinschreibung";
+  }
+  std::string a = folded(name, true, true);
+  std::string b = folded(kept, true, true);
+  // One letter against another is no typo; two letters may have one, five or more two.
+  const size_t shorter = std::min(a.size(), b.size());
+  const size_t allowed = shorter >= 5 ? 2 : shorter >= 2 ? 1 : 0;
+  if (editdistance(a, b) <= allowed) {
+    return "\xC3\xA4hnlich geschrieben";
+  }
+  return "";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The warnings.
+
+void checkclassnames(const Quiz &quiz, Findings &findings) {
+  for (size_t c = 0; c < quiz.classes.size(); ++c) {
+    const ClassName &klasse = quiz.classes[c];
+    const std::string name = quoted(klasse.full);
+    if (isprefix(klasse.kept, kCounterRow)) {
+      findings.warn(1,
+                    (klasse.kept.empty() ? std::string("ein leerer Klassenname") +
+                                               (quiz.lines[0].empty() ? " (Zeile 1 ist leer)" : "")
+                                         : "der Klassenname " + name) +
+                        " ist ein Anfang von 'Anzahl Fragen': die Klasse wird wie der "
+                        "Fragenz\xC3\xA4hler gezeigt und bekommt bei jeder Antwort einen Punkt");
+    }
+    for (size_t other = 0; other < quiz.classes.size(); ++other) {
+      if (other == c || !isprefix(klasse.kept, quiz.classes[other].kept)) continue;
+      if (klasse.kept == quiz.classes[other].kept) {
+        if (other > c) {
+          findings.warn(1, "die Klasse " + quoted(klasse.kept) +
+                               " steht zweimal auf Zeile 1 (nach dem K\xC3\xBCrzen auf 19 "
+                               "Zeichen)");
+        }
+      } else {
+        findings.warn(1, "der Klassenname " + name + " ist der Anfang von " +
+                             quoted(quiz.classes[other].full) +
+                             ": ein Name, der so beginnt, geht an die der beiden, die in der "
+                             "Ergebnisliste gerade vorne steht");
+      }
+    }
+    const int length = static_cast<int>(klasse.full.size());
+    if (length > kClassNameLength) {
+      findings.warn(1, "der Klassenname " + name + " hat " + std::to_string(length) +
+                           " Zeichen und wird auf 19 gek\xC3\xBCrzt: " + quoted(klasse.kept));
+    } else if (length > 14) {
+      findings.warn(1, "der Klassenname " + name + " hat " + std::to_string(length) +
+                           " Zeichen: mehr als 14 laufen in die n\xC3\xA4"
+                           "chste Spalte der "
+                           "Ergebnisse");
+    }
+  }
+}
+
+// What is wrong with the form of a name on line 1 or under an answer, whichever it is.
+void checknameform(long line, const std::string &name, const char *what, Findings &findings) {
+  if (name.empty()) return;
+  if (name.front() == ' ' || name.back() == ' ') {
+    findings.warn(line, std::string(what) + " " + quoted(name) + " hat ein Leerzeichen " +
+                            (name.front() == ' ' ? "am Anfang" : "am Ende"));
+  }
+  if (name.front() == ';') {
+    findings.warn(line, std::string(what) + " " + quoted(name) +
+                            " beginnt mit ';': zwei ';' hintereinander oder ein ';' am "
+                            "Zeilenanfang");
+  }
+}
+
+// A title on line 1 pushes the class line down among the comments before the first question;
+// the names that find no class then all match the classes of that line.
+void checkclassesbelow(const Quiz &quiz, const std::vector<std::string> &unknown,
+                       Findings &findings) {
+  if (unknown.empty()) return;
+  for (size_t i = 1; i < quiz.lines.size() && !quiz.inQuestion[i]; ++i) {
+    if (quiz.lines[i].empty()) continue;
+    const std::vector<std::string> below = fields(quiz.lines[i], kMaxClasses);
+    bool all = std::all_of(unknown.begin(), unknown.end(), [&](const std::string &name) {
+      return std::any_of(below.begin(), below.end(), [&](const std::string &klasse) {
+        return isprefix(klasse.substr(0, kClassNameLength), name);
+      });
+    });
+    if (!all) continue;
+    findings.warn(1, "die Namen unter den Antworten passen nicht zu Zeile 1, aber zu Zeile " +
+                         std::to_string(i + 1) +
+                         ": die Klassen geh\xC3\xB6ren in die erste Zeile der Datei, ein Titel "
+                         "darunter");
+    return;
+  }
+}
+
+void checkcredits(const Quiz &quiz, Findings &findings) {
+  for (const ClassName &klasse : quiz.classes) {
+    checknameform(1, klasse.full, "der Klassenname", findings);
+  }
+  std::vector<std::string> unknown;
+  for (const Question &question : quiz.questions) {
+    for (const Answer &answer : question.slots) {
+      if (answer.line == 0) continue;
+      const bool answerAsClassLine = answer.names[0][0] == '!';
+      if (answerAsClassLine) {
+        findings.warn(answer.classLine,
+                      "die Klassenzeile beginnt mit '!': fehlt die Klassenzeile der Antwort "
+                      "davor?");
+      }
+      for (const std::string &name : answer.names) {
+        if (answerAsClassLine && &name == &answer.names[0]) continue;
+        checknameform(answer.classLine, name, "der Name", findings);
+        if (name.empty()) continue;  // an empty class line credits nothing, as meant
+        std::vector<size_t> takers = candidates(quiz, name);
+        if (takers.empty()) {
+          std::string text = "der Name " + quoted(name) +
+                             " passt zu keiner Klasse auf Zeile 1 und bringt keinen Punkt";
+          int shown = 0;
+          for (const ClassName &klasse : quiz.classes) {
+            std::string how = nearness(name, klasse.kept);
+            if (how.empty() || shown == 3) continue;
+            text += (shown++ ? ", " : "; nahe: ") + quoted(klasse.full) + " (" + how + ")";
+          }
+          findings.warn(answer.classLine, text);
+          unknown.push_back(name);
+        } else if (takers.size() > 1) {
+          std::string text =
+              "den Namen " + quoted(name) + " k\xC3\xB6nnen mehrere Klassen bekommen:";
+          for (size_t t = 0; t < takers.size(); ++t) {
+            text += (t ? ", " : " ") + quoted(quiz.classes[takers[t]].full);
+          }
+          findings.warn(answer.classLine,
+                        text + "; es bekommt die, die in der Ergebnisliste gerade vorne steht");
+        }
+      }
+    }
+  }
+  checkclassesbelow(quiz, unknown, findings);
+}
+
+// The dialogue shows the answers up to the first empty one: the rest can neither be seen nor
+// chosen.
+void checkemptyanswers(const Quiz &quiz, Findings &findings) {
+  for (const Question &question : quiz.questions) {
+    for (size_t k = 0; k < question.slots.size(); ++k) {
+      const Answer &answer = question.slots[k];
+      if (answer.line == 0 || !answer.text.empty()) continue;
+      findings.warn(answer.line, k == 0 || k + 1 == question.slots.size()
+                                     ? "die Antwort ist leer"
+                                     : "die Antwort ist leer: die Antworten nach ihr werden "
+                                       "nicht gezeigt und k\xC3\xB6nnen nicht gew\xC3\xA4hlt "
+                                       "werden");
+    }
+  }
+}
+
+void checkuncredited(const Quiz &quiz, Findings &findings) {
+  if (quiz.questions.empty()) return;  // said once for the whole file
+  std::vector<bool> credited(quiz.classes.size(), false);
+  for (size_t c = 0; c < quiz.classes.size(); ++c) {
+    // Such a class takes the point of the counter row on every answer.
+    credited[c] = !quiz.questions.empty() && isprefix(quiz.classes[c].kept, kCounterRow);
+  }
+  for (const Question &question : quiz.questions) {
+    for (const Answer &answer : question.slots) {
+      for (const std::string &name : answer.names) {
+        for (size_t c : candidates(quiz, name)) credited[c] = true;
+      }
+    }
+  }
+  for (size_t c = 0; c < quiz.classes.size(); ++c) {
+    if (credited[c]) continue;
+    findings.warn(
+        1, "keine Antwort bringt der Klasse " + quoted(quiz.classes[c].full) + " einen Punkt");
+  }
+}
+
+void checkstrayanswers(const Quiz &quiz, Findings &findings) {
+  for (size_t i = 1; i < quiz.lines.size(); ++i) {
+    if (quiz.inQuestion[i] || quiz.lines[i].empty() || quiz.lines[i][0] != '!') continue;
+    findings.warn(static_cast<long>(i + 1),
+                  "die Antwort steht au\xC3\x9F"
+                  "erhalb einer Frage und wird \xC3\xBC"
+                  "berlesen: meist eine Leerzeile zu viel davor");
+  }
+}
+
+// A front end that shows nothing: the question screen is laid out in the screen model alone.
+class Layout : public console::Frontend {
+ public:
+  int waitForKey(const console::Screen &) override { return '0'; }
+  void finish(const console::Screen &) override {}
+};
+
+// The row of the prompt under the question, laid out as the dialogue lays it out.
+int promptrow(const Question &question) {
+  static Layout layout;
+  console::attach(&layout);
+  console::moveTo(2, 2);
+  putstring(question.text.c_str(), 2, 79);
+  console::put("\n");
+  size_t i = 0;
+  do {
+    console::putf(" %d) ", static_cast<int>(i + 1));
+    putstring(question.slots[i].text.c_str(), 5, 79);
+    ++i;
+  } while (i < question.slots.size() && !question.slots[i].text.empty());
+  console::put("\n Antwort (0=Ende): ");
+  return console::row();
+}
+
+void checklayout(const Quiz &quiz, Findings &findings) {
+  const int classes = static_cast<int>(quiz.classes.size());
+  const int firstResultsRow = 24 - classes / 3;
+  for (const Question &question : quiz.questions) {
+    int row = promptrow(question);
+    if (row < firstResultsRow) continue;
+    findings.warn(question.line,
+                  "die Frage reicht mit ihren Antworten und der Eingabe bis in "
+                  "Zeile " +
+                      std::to_string(row) + " des Bildschirms, die Ergebnisse beginnen bei " +
+                      number(classes, "Klasse", "Klassen") + " in Zeile " +
+                      std::to_string(firstResultsRow) +
+                      ": sie werden \xC3\xBC"
+                      "berschrieben");
+  }
+}
+
+void checkrepeats(const Quiz &quiz, Findings &findings) {
+  if (quiz.questions.empty()) {
+    findings.warn(1, "die Datei hat keine Frage: keine Zeile beginnt mit '?'");
+  }
+  for (size_t q = 0; q < quiz.questions.size(); ++q) {
+    for (size_t before = 0; before < q; ++before) {
+      if (quiz.questions[before].text != quiz.questions[q].text) continue;
+      findings.warn(quiz.questions[q].line, "dieselbe Frage steht schon in Zeile " +
+                                                std::to_string(quiz.questions[before].line));
+      break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The bytes of the file: its encoding.
+
+std::string readbytes(const char *name) {
+  std::ifstream in(name, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t ctrlZ = bytes.find('\x1A');
+  if (ctrlZ != std::string::npos) bytes.resize(ctrlZ);
+  return bytes;
+}
+
+long lineof(const std::string &bytes, size_t at) {
+  return 1 + static_cast<long>(std::count(bytes.begin(), bytes.begin() + at, '\n'));
+}
+
+// A file that is not UTF-8 is read as CP437; its German letters are then the single bytes of
+// Latin-1 (which Windows-1252 shares) or those of CP437. More of the first: saved as Latin-1.
+void checklatin1(const std::string &bytes, Findings &findings) {
+  static const char kLatin1Letters[] = "\xC4\xD6\xDC\xE4\xF6\xFC\xDF";
+  static const char kCp437Letters[] = "\x8E\x99\x9A\x84\x94\x81\xE1";
+  size_t latin1 = 0;
+  size_t cp437 = 0;
+  size_t first = std::string::npos;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == 0) continue;
+    if (std::strchr(kLatin1Letters, bytes[i]) != nullptr) {
+      if (latin1++ == 0) first = i;
+    } else if (std::strchr(kCp437Letters, bytes[i]) != nullptr) {
+      ++cp437;
+    }
+  }
+  if (latin1 == 0 || latin1 <= cp437) return;
+  findings.warn(lineof(bytes, first),
+                "die Datei ist nicht in UTF-8, ihre Umlaute sehen nach Latin-1 oder "
+                "Windows-1252 aus und werden falsch gezeigt: die Datei als UTF-8 speichern");
+}
+
+// Decodes the UTF-8 character at `at`, which the file's check found valid.
+char32_t decode(const std::string &bytes, size_t &at) {
+  unsigned char lead = bytes[at++];
+  if (lead < 0x80) return lead;
+  int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  char32_t value = lead & (0x3F >> more);
+  while (more-- > 0) value = (value << 6) | (static_cast<unsigned char>(bytes[at++]) & 0x3F);
+  return value;
+}
+
+void checkcp437(const std::string &bytes, Findings &findings) {
+  long line = 1;
+  std::string seen;  // the characters already reported on this line
+  for (size_t at = 0; at < bytes.size();) {
+    size_t start = at;
+    char32_t c = decode(bytes, at);
+    if (c == '\n') {
+      ++line;
+      seen.clear();
+      continue;
+    }
+    if (c < 0x80 || (c == 0xFEFF && start == 0) || console::unicodeToCp437(c) >= 0) continue;
+    std::string glyph = bytes.substr(start, at - start);
+    if (seen.find(glyph) != std::string::npos) continue;
+    seen += glyph;
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    findings.warn(
+        line, "das Zeichen '" + glyph + "' (" + code + ") gibt es in CP437 nicht: es wird als " +
+                  quoted(std::string(1, static_cast<char>(cp437ofcharacter(c)))) + " gezeigt");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The notes: what each class can reach.
+
+void notereach(const Quiz &quiz, Findings &findings) {
+  for (size_t c = 0; c < quiz.classes.size(); ++c) {
+    const bool takesCounter = isprefix(quiz.classes[c].kept, kCounterRow);
+    int questions = 0;
+    long most = 0;
+    for (const Question &question : quiz.questions) {
+      long best = 0;
+      for (const Answer &answer : question.slots) {
+        if (answer.line == 0) continue;
+        long points = takesCounter ? 1 : 0;
+        for (const std::string &name : answer.names) {
+          if (isprefix(quiz.classes[c].kept, name)) ++points;
+        }
+        best = std::max(best, points);
+      }
+      if (best > 0) ++questions;
+      most += best;
+    }
+    findings.add(1, kHinweis,
+                 "die Klasse " + quoted(quiz.classes[c].full) + " kann in " +
+                     std::to_string(questions) + " von " +
+                     number(static_cast<long>(quiz.questions.size()), "Frage", "Fragen") +
+                     " Punkte bekommen, h\xC3\xB6"
+                     "chstens " +
+                     number(most, "Punkt", "Punkte"));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The faults that the program refuses.
+
+void listfaultsinto(const char *name, Findings &findings) {
+  listfaults(
+      name,
+      [](void *context, long line, const char *reason) {
+        static_cast<Findings *>(context)->add(line, kFehler, console::cp437ToUtf8(reason));
+      },
+      &findings);
+}
+
+std::string openfailure(const char *name) {
+  struct stat status;
+  if (stat(name, &status) != 0) return "die Datei fehlt";
+  if (!S_ISREG(status.st_mode)) return "keine gew\xC3\xB6hnliche Datei";
+  return "die Datei ist nicht lesbar";
+}
+
+void writeline(FILE *out, const char *name, const std::string &utf8) {
+  static const console::GlyphWriter writer;
+  std::fprintf(out, "%s:%s\n", name, writer.encode(utf8).c_str());
+}
+
+}  // namespace
+
+int checkquiz(const char *name, FILE *out) {
+  Quiz quiz;
+  Findings findings;
+  bool utf8 = false;
+  if (!readlines(name, quiz.lines, &utf8)) {
+    findings.add(0, kFehler, openfailure(name));
+  } else {
+    readquiz(quiz);
+    listfaultsinto(name, findings);
+    checkclassnames(quiz, findings);
+    checkcredits(quiz, findings);
+    checkuncredited(quiz, findings);
+    checkemptyanswers(quiz, findings);
+    checkstrayanswers(quiz, findings);
+    checklayout(quiz, findings);
+    checkrepeats(quiz, findings);
+    const std::string bytes = readbytes(name);
+    if (utf8) {
+      checkcp437(bytes, findings);
+    } else {
+      checklatin1(bytes, findings);
+    }
+  }
+  std::stable_sort(findings.list.begin(), findings.list.end(),
+                   [](const Finding &a, const Finding &b) { return a.line < b.line; });
+  // One name written twice on a line is one finding.
+  std::vector<Finding> once;
+  std::set<std::pair<long, std::string>> seen;
+  for (const Finding &finding : findings.list) {
+    if (seen.insert({finding.line, finding.text}).second) once.push_back(finding);
+  }
+  findings.list.swap(once);
+  notereach(quiz, findings);
+  static const char *const kKinds[] = {"Fehler", "Warnung", "Hinweis"};
+  for (const Finding &finding : findings.list) {
+    std::string where = finding.line > 0 ? std::to_string(finding.line) + ":" : "";
+    writeline(out, name, where + " " + kKinds[finding.kind] + ": " + finding.text);
+  }
+  const int faults = findings.count(kFehler);
+  const int warnings = findings.count(kWarnung);
+  writeline(out, name,
+            " " + number(faults, "Fehler", "Fehler") + ", " +
+                number(warnings, "Warnung", "Warnungen") + ", " +
+                number(static_cast<long>(quiz.questions.size()), "Frage", "Fragen") + ", " +
+                number(static_cast<long>(quiz.classes.size()), "Klasse", "Klassen"));
+  std::fflush(out);
+  return faults > 0 ? 1 : warnings > 0 ? 2 : 0;
+}

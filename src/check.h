@@ -1,0 +1,101 @@
+// The start-up check of the question file: every line tested against the limits of the records
+// and against the block structure that the selection will read, fed one line at a time, so that
+// the reader's one pass at start-up and a line-by-line reading share it.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+#include "records.h"
+
+// What the check looks at in one line, in the characters of the encoding the file is read in.
+struct Tcheckedline {
+  long number;                // from 1
+  char first;                 // the first character; '\0' for an empty line
+  unsigned long long length;  // the line's length in the file, however long
+  // The ';'-separated fields up to the line's first zero byte, and the length of the longest;
+  // only needed where `wantsfields` says so.
+  int fields;
+  int longestfield;
+};
+
+// The reasons for refusing a line; `faultreason` gives each one's text.
+enum Tfault {
+  kLineTooLong,
+  kTooManyClasses,
+  kTooManyQuestions,
+  kTooManyAnswers,
+  kAnswerTooLong,
+  kTooManyNames,
+  kNameTooLong,
+  kAnswerExpected,
+  kAnswerOrEndExpected,
+  kQuestionWithoutAnswers,
+};
+
+// The reason's text in CP437, e.g. "mehr als 48 Klassen", the numbers taken from the limits.
+constexpr int kReasonSize = 64;
+void faultreason(Tfault fault, char reason[kReasonSize]);
+
+// One question's answers as the selection would read them, followed line by line.
+struct Treading {
+  enum Expect { kFirstAnswer, kClassLine, kAnswerOrEnd } expect;
+  long questionline;
+  int answers;
+};
+
+// The check's state. By default it stops at the first fault; given `report`, it tells every
+// fault and follows each question's block on its own, a block ending at its fault.
+struct Tfilecheck {
+  // A line belongs to at most 15 readings (7 answers of two lines, the line that ends them),
+  // and only a question line starts one.
+  static constexpr int kMaxReadings = 16;
+  Treading readings[kMaxReadings];
+  int active = 0;
+  int questions = 0;
+  long faultline = 0;
+  Tfault fault = kLineTooLong;
+  bool failed = false;
+  void (*report)(void *context, long line, const char *reason) = nullptr;
+  void *context = nullptr;
+};
+
+// Whether the next line's fields are looked at: the class line at the top, and a line that
+// stands where an answer's class line belongs.
+bool wantsfields(const Tfilecheck &check, long number);
+// Whether the next line can only count: no question's block is open, so an empty line or a
+// comment changes nothing.
+inline bool idle(const Tfilecheck &check) {
+  return check.active == 0;
+}
+void checkline(Tfilecheck &check, const Tcheckedline &line);
+// After the last line.
+void checkend(Tfilecheck &check);
+
+// Fills `fields` and `longestfield` of `line` from its CP437 text.
+void measurefields(const char *text, Tcheckedline &line);
+// Feeds every line of the question file `dat`, from the top, to `check`; false on a read error.
+bool checklines(FILE *dat, Tfilecheck &check);
+
+// The verdict of the start-up pass that opentextmode made on `dat`: FALSE at the first fault,
+// with the message for the author in `message` ("Fehler in DATEI, Zeile N: ...").
+constexpr int kMessageSize = 160;
+int checkfile(FILE *dat, char message[kMessageSize]);
+
+// Every line that the start-up check refuses, in line order, each question line's block
+// followed on its own (the program itself stops at the first). `report` gets the line (from 1)
+// and the reason in CP437, e.g. "Antwort oder Leerzeile erwartet". False when the file cannot
+// be opened or read (nothing reported then).
+bool listfaults(const char *name, void (*report)(void *context, long line, const char *reason),
+                void *context);
+
+// ---------------------------------------------------------------------------------------------
+// The authors' check behind `typwahl --check`.
+
+// Checks the question file `name` without playing: every finding on `out`, one a line in the
+// form compilers use ("DATEI:ZEILE: Warnung: ..."), in the locale's character set, then a
+// summary line. The faults are those that `listfaults` reports; the warnings are what plays
+// otherwise than its author will have meant. Returns the exit status: 0 without a fault or a
+// warning, 1 when there is a fault (or the file cannot be read), 2 when there are only
+// warnings.
+int checkquiz(const char *name, FILE *out);

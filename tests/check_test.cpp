@@ -1,0 +1,49 @@
+// The start-up check as the authors' tools use it: every fault of a file, not only the first.
+#include "src/check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/harness.h"
+
+namespace {
+
+std::vector<std::string> faults(const std::string &bytes) {
+  harness::ScratchFolder folder;
+  folder.write("typwahl.dat", bytes);
+  std::vector<std::string> found;
+  bool read = listfaults(
+      "typwahl.dat",
+      [](void *context, long line, const char *reason) {
+        static_cast<std::vector<std::string> *>(context)->push_back(std::to_string(line) + ": " +
+                                                                    reason);
+      },
+      &found);
+  EXPECT_TRUE(read);
+  return found;
+}
+
+TEST(Listfaults, TellsEveryFaultInLineOrderEachBlockOnItsOwn) {
+  std::string bytes = "K\n?F\n" + std::string(511, 'x') + "\n\n?G\n!a\nK\nKommentar\n\n" + "?H\n!" +
+                      std::string(255, 'b') + "\nK\n?I\n!c\n" + std::string(80, 'n') + "\n\n?J\n";
+  EXPECT_EQ((std::vector<std::string>{
+                "3: Zeile l\x84nger als 510 Zeichen",
+                "3: Antwort erwartet (eine Zeile, die mit ! beginnt)",
+                "8: Antwort oder Leerzeile erwartet",
+                "11: Antwort l\x84nger als 254 Zeichen",
+                "15: Klassenname l\x84nger als 79 Zeichen",
+                "17: Frage ohne Antworten",
+            }),
+            faults(bytes));
+}
+
+TEST(Listfaults, NothingForAGoodFileAndFalseForOneThatCannotBeRead) {
+  EXPECT_EQ(std::vector<std::string>{}, faults("K\n?F\n!a\nK\n"));
+  harness::ScratchFolder folder;
+  EXPECT_FALSE(listfaults(
+      "missing.dat", [](void *, long, const char *) {}, nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The command line of the built program: which file it plays or checks, the help and version
+// texts, and what a misuse gets, each with its exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/harness.h"
+
+namespace {
+
+std::string slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A quiz without findings, one that the check warns about, and one the program refuses.
+const char kClean[] = "Ja;Nein\n?Frage\n!Ja\nJa\n!Nein\nNein\n";
+const char kWarned[] = "Ja;Nein\n?Frage\n!Ja\nJa\n!Nein\nnein\n";
+const char kFaulty[] = "Ja;Nein\n?Frage\nJa\n";
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string errors;
+};
+
+// Runs the program with `arguments` in a folder holding typwahl.dat, quiz.dat and
+// kaputt.dat, with no terminal and the end of input at once.
+Outcome run(const std::string &arguments) {
+  harness::ScratchFolder folder;
+  folder.write("typwahl.dat", kClean);
+  folder.write("quiz.dat", std::string(kWarned) + "\n?Zweite Frage aus quiz.dat\n!X\nNein\n");
+  folder.write("kaputt.dat", kFaulty);
+  std::string command = "cd '" + folder.path() +
+                        "' && env -u TERM LC_ALL=C.UTF-8 '" TYPWAHL_BINARY "' " + arguments +
+                        " </dev/null >out 2>errors";
+  int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(folder.path() + "/out"),
+          slurp(folder.path() + "/errors")};
+}
+
+bool contains(const std::string &text, const std::string &part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string lastLine(const std::string &text) {
+  size_t end = text.size() && text.back() == '\n' ? text.size() - 1 : text.size();
+  size_t start = text.rfind('\n', end - 1);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end - start - 1);
+}
+
+const std::string kUsageStart = "Aufruf: typwahl [DATEI]\n        typwahl --check [DATEI]\n";
+
+struct Case {
+  const char *arguments;
+  int status;
+  const char *inOut;     // a part of standard output; "" for an empty one
+  const char *inErrors;  // a part of standard error; "" for an empty one
+};
+
+TEST(CommandLine, EachFormHasItsOutputAndStatus) {
+  const Case cases[] = {
+      // Playing: the file by name, its faults named after it.
+      {"", 0, " Das Programm wurde beendet.", ""},
+      {"quiz.dat", 0, "Anzahl Fragen  =   0 /   2", ""},
+      {"-- quiz.dat", 0, "Anzahl Fragen  =   0 /   2", ""},
+      {"fehlt.dat", 1, "Fehler beim einlesen von fehlt.dat !:!",
+       "Fehler beim einlesen von fehlt.dat !:!\n"},
+      {"kaputt.dat", 1, "Fehler in kaputt.dat, Zeile 3: Antwort erwartet",
+       "Fehler in kaputt.dat, Zeile 3: Antwort erwartet"},
+      // Checking: the file of a bare run, or the one named, before or after the option.
+      {"--check", 0, "typwahl.dat: 0 Fehler, 0 Warnungen, 1 Frage, 2 Klassen\n", ""},
+      {"-c quiz.dat", 2, "quiz.dat: 0 Fehler, 1 Warnung, 2 Fragen, 2 Klassen\n", ""},
+      {"quiz.dat --check", 2, "quiz.dat:6: Warnung: der Name 'nein' passt zu keiner Klasse", ""},
+      {"--check kaputt.dat", 1, "kaputt.dat:3: Fehler: Antwort erwartet", ""},
+      {"--check fehlt.dat", 1, "fehlt.dat: Fehler: die Datei fehlt\n", ""},
+      // Help and version on standard output.
+      {"--help", 0, "Aufruf: typwahl [DATEI]\n", ""},
+      {"-h", 0, "  -c, --check ", ""},
+      {"--version", 0, "typwahl " TYPWAHL_VERSION "\n", ""},
+      {"-V", 0, "typwahl " TYPWAHL_VERSION "\n", ""},
+      // Misuse: one line, then the usage, on standard error.
+      {"--bla", 2, "", "typwahl: unbekannte Option '--bla'\nAufruf: typwahl [DATEI]\n"},
+      {"-x quiz.dat", 2, "", "typwahl: unbekannte Option '-x'\nAufruf: typwahl [DATEI]\n"},
+      {"--version=2", 2, "", "typwahl: die Option '--version' nimmt keinen Wert\nAufruf:"},
+      {"quiz.dat typwahl.dat", 2, "",
+       "typwahl: nur eine Datei, nicht auch 'typwahl.dat'\nAufruf: typwahl [DATEI]\n"},
+      {"--check quiz.dat typwahl.dat", 2, "", "typwahl: nur eine Datei, nicht auch"},
+  };
+  for (const Case &c : cases) {
+    Outcome result = run(c.arguments);
+    EXPECT_EQ(c.status, result.status) << c.arguments;
+    if (*c.inOut == '\0') {
+      EXPECT_EQ("", result.out) << c.arguments;
+    } else {
+      EXPECT_TRUE(contains(result.out, c.inOut)) << c.arguments << "\n" << result.out;
+    }
+    if (*c.inErrors == '\0') {
+      EXPECT_EQ("", result.errors) << c.arguments;
+    } else {
+      EXPECT_TRUE(contains(result.errors, c.inErrors)) << c.arguments << "\n" << result.errors;
+    }
+  }
+}
+
+TEST(CommandLine, TheCheckEndsWithItsSummaryAndPlaysNothing) {
+  Outcome result = run("--check quiz.dat");
+  EXPECT_EQ("quiz.dat: 0 Fehler, 1 Warnung, 2 Fragen, 2 Klassen", lastLine(result.out));
+  EXPECT_FALSE(contains(result.out, "\f")) << "a screen was written";
+  EXPECT_FALSE(contains(result.out, "Antwort (0=Ende)"));
+}
+
+TEST(CommandLine, TheUsageIsTheSameForHelpAndForAMisuse) {
+  Outcome help = run("--help");
+  Outcome misuse = run("--bla");
+  EXPECT_EQ(0u, help.out.find(kUsageStart));
+  EXPECT_EQ("typwahl: unbekannte Option '--bla'\n" + help.out, misuse.errors);
+}
+
+}  // namespace
