@@ -1,21 +1,67 @@
-// The process: picks the front end for where it runs, then plays one quiz.
+// The process: sets up its standard streams and locale, picks the front end for where it runs,
+// then plays one quiz.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "../console/console.h"
 #include "../console/plain.h"
 #include "../console/terminal.h"
 #include "typwahl.h"
 
-int main() {
-  std::setlocale(LC_ALL, "");
-  console::Frontend *frontend = nullptr;
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) frontend = console::startTerminal();
+namespace {
+
+// Descriptors 0, 1 and 2 are open from here on, so that the question file can never become
+// one of them and be read as keys or written over as the screen. A closed one is put on
+// /dev/null for reading only: closed input reads as its end, and a write to closed output
+// still fails, as it would have.
+void openStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one, all below it being open.
+    int opened = open("/dev/null", O_RDONLY);
+    if (opened > STDERR_FILENO) close(opened);
+  }
+}
+
+// Frames are written whole by one write each; a buffer of one frame in the widest encoding
+// (25 rows of 80 glyphs of up to 3 bytes) keeps stdio from cutting them.
+void bufferStandardOutput() {
+  static char buffer[8192];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+}
+
+// Whatever the way out, the last of the output must have reached its place: a failed final
+// write ends the run with status 1, not 0.
+void closeStandardOutput() {
+  errno = 0;
+  if (std::fclose(stdout) != 0) console::outputFailed(stderr, errno != 0 ? errno : EIO);
+}
+
+console::Frontend *chooseFrontend() {
   static console::PlainFrontend plain(stdin, stdout, stderr);
-  if (frontend == nullptr) frontend = &plain;
-  console::attach(frontend);
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return &plain;
+  std::string whyNot;
+  console::Frontend *terminal = console::startTerminal(whyNot);
+  if (terminal != nullptr) return terminal;
+  // A person at the terminal is told why the keys now need Enter.
+  plain.report(whyNot.c_str());
+  return &plain;
+}
+
+}  // namespace
+
+int main() {
+  openStandardDescriptors();
+  std::setlocale(LC_ALL, "");
+  bufferStandardOutput();
+  std::atexit(closeStandardOutput);
+  console::attach(chooseFrontend());
   typwahl();
   console::finish();
   return 0;
