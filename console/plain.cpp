@@ -67,14 +67,45 @@ std::string GlyphWriter::encode(const std::string &utf8Row) const {
   return out;
 }
 
+namespace {
+
+// The row's length without its trailing blanks.
+int usedColumns(const Screen &screen, int row) {
+  int end = Screen::kColumns;
+  while (end > 0 && screen.cell(end, row) == ' ') --end;
+  return end;
+}
+
+void appendRow(std::string &out, const Screen &screen, int row, int end,
+               const GlyphWriter &writer) {
+  for (int column = 1; column <= end; ++column) out += writer.glyph(screen.cell(column, row));
+  out += '\n';
+}
+
+}  // namespace
+
 void appendFrame(std::string &out, const Screen &screen, const GlyphWriter &writer) {
   for (int row = 1; row <= Screen::kRows; ++row) {
-    int end = Screen::kColumns;
-    while (end > 0 && screen.cell(end, row) == ' ') --end;
-    for (int column = 1; column <= end; ++column) out += writer.glyph(screen.cell(column, row));
-    out += '\n';
+    appendRow(out, screen, row, usedColumns(screen, row), writer);
   }
   out += "\f\n";
+}
+
+void appendShortFrame(std::string &out, const Screen &screen, const GlyphWriter &writer) {
+  bool blankBefore = false;
+  bool anyRow = false;
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    int end = usedColumns(screen, row);
+    if (end == 0) {
+      blankBefore = anyRow;
+      continue;
+    }
+    if (blankBefore) out += '\n';
+    blankBefore = false;
+    anyRow = true;
+    appendRow(out, screen, row, end, writer);
+  }
+  out += '\n';
 }
 
 std::string frameText(const Screen &screen, const GlyphWriter &writer) {
@@ -95,7 +126,11 @@ PlainFrontend::PlainFrontend(FILE *keys, FILE *out, FILE *errors)
 void PlainFrontend::writeFrameIfChanged(const Screen &screen) {
   if (anyFrame_ && screen.sameCells(lastFrame_)) return;
   frame_.clear();
-  appendFrame(frame_, screen, writer_);
+  if (shortFrames_) {
+    appendShortFrame(frame_, screen, writer_);
+  } else {
+    appendFrame(frame_, screen, writer_);
+  }
   errno = 0;
   if (std::fwrite(frame_.data(), 1, frame_.size(), out_) != frame_.size() ||
       std::fflush(out_) != 0) {

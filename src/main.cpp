@@ -49,8 +49,10 @@ console::Frontend *chooseFrontend() {
   std::string whyNot;
   console::Frontend *terminal = console::startTerminal(whyNot);
   if (terminal != nullptr) return terminal;
-  // A person at the terminal is told why the keys now need Enter.
+  // A person at the terminal is told why the keys now need Enter, and reads frames that leave
+  // the question in sight.
   plain.report(whyNot.c_str());
+  plain.writeShortFrames();
   return &plain;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A terminal that cannot place the cursor (dumb), a terminal type without a description and
 # no TERM at all: the program says once on standard error, before the first frame, that the
-# quiz runs line by line, then plays it in plain mode to the closing message.
+# quiz runs line by line, then plays it in plain mode to the closing message, with frames short
+# enough that the question stays in sight above its answers and the prompt.
 
 . "$(dirname "$0")/lib.sh"
 
@@ -10,6 +11,9 @@ start_shell "$work"
 
 shows_prompt_row() {
   pane_rows | grep -qx ' Antwort (0=Ende):'
+}
+shows_question() {
+  pane_rows | grep -q '^ Wann .*?$' && shows_prompt_row
 }
 shows_results() {
   pane_rows | grep -q 'Anzahl Fragen  =   1 /   2'
@@ -33,6 +37,7 @@ for case in "${cases[@]}"; do
     run_in_pane env TERM="$term" "$binary"
   fi
   wait_until "a question in plain mode" shows_prompt_row
+  shows_question || fail "TERM=$term: the question is out of sight"
   [ "$(pane_value '#{alternate_on}')" = 0 ] || fail "full-screen mode on TERM=$term"
   # The note stands right below the command line, before the first frame.
   history=$(tm capture-pane -p -J -t "$pane" -S -)
@@ -44,6 +49,7 @@ for case in "${cases[@]}"; do
   # Plain mode reads the terminal a line at a time.
   tm send-keys -t "$pane" 1 Enter
   wait_until "the results of one answer" shows_results
+  shows_question || fail "TERM=$term: the second question is out of sight"
   tm send-keys -t "$pane" 0 Enter
   expect_exit 0
   above_prompt 30 | grep -qx ' Das Programm wurde beendet.' ||
