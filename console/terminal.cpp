@@ -354,17 +354,18 @@ std::string whyNotFullScreen() {
   const std::string lineByLine =
       "; das Quiz läuft zeilenweise: Antwort tippen, dann die Eingabetaste drücken.";
   if (type == nullptr || *type == '\0') return "typwahl: TERM ist nicht gesetzt" + lineByLine;
+  const std::string cannotPlace =
+      "typwahl: Der Terminaltyp \"" + std::string(type) + "\" kann den Cursor nicht setzen";
   int error = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
+    // 1: a hardcopy terminal, described but without a screen to place anything on.
+    if (error == 1) return cannotPlace + lineByLine;
     return "typwahl: Der Terminaltyp \"" + std::string(type) + "\" ist unbekannt" + lineByLine;
   }
   const char *address = tigetstr(const_cast<char *>("cup"));
   bool addressable = address != nullptr && address != reinterpret_cast<char *>(-1);
   del_curterm(cur_term);
-  if (!addressable) {
-    return "typwahl: Der Terminaltyp \"" + std::string(type) + "\" kann den Cursor nicht setzen" +
-           lineByLine;
-  }
+  if (!addressable) return cannotPlace + lineByLine;
   return "";
 }
 
