@@ -55,6 +55,9 @@ void finish() {
 void report(const char *message) {
   active->report(message);
 }
+void explain(const char *text) {
+  active->explain(text);
+}
 void checkSignals() {
   if (active != nullptr) active->checkSignals();
 }

@@ -20,6 +20,9 @@ class Frontend {
   virtual void finish(const Screen &screen) = 0;
   // A failure message in CP437, beyond the screen where the front end has a place for it.
   virtual void report(const char *message) { (void)message; }
+  // A line for standard error beside that message, in the locale's own encoding (a folder's
+  // name, the system's reason); it goes out once the front end has let go of the terminal.
+  virtual void explain(const char *text) { (void)text; }
   // Long work between two waits calls this now and then, so that a signal caught meanwhile
   // (Ctrl-C) is acted on at once rather than at the next wait.
   virtual void checkSignals() {}
@@ -38,6 +41,7 @@ void putf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 int readKey();
 void finish();
 void report(const char *message);
+void explain(const char *text);
 void checkSignals();
 
 }  // namespace console

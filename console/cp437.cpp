@@ -1,6 +1,6 @@
+// The code page's glyphs both ways: the table of CP437 glyphs, its reverse made by the
+// compiler, and UTF-8 for tests and messages.
 #include "cp437.h"
-
-#include <cstdint>
 
 namespace console {
 namespace {
@@ -32,34 +32,28 @@ constexpr char32_t kGlyphs[256] = {
 };
 
 // Every CP437 glyph lies in the Basic Multilingual Plane: one entry per character there, the
-// byte plus one, 0 where the code page has none.
-struct ReverseTable {
-  uint16_t bytePlusOne[0x10000] = {};
-  ReverseTable() {
-    for (int byte = 0xFF; byte >= 0x80; --byte) bytePlusOne[kGlyphs[byte]] = byte + 1;
-    // The glyphs of control bytes stand for those bytes (so that a UTF-8 file can hold the
-    // section sign), except where the byte would act: a tab on the screen, a line feed, a
-    // carriage return or Ctrl-Z in the question file.
-    for (int byte = 0x01; byte < 0x20; ++byte) {
-      bool acts = byte == '\t' || byte == '\n' || byte == '\r' || byte == 0x1A;
-      if (!acts) bytePlusOne[kGlyphs[byte]] = byte + 1;
-    }
-    bytePlusOne[kGlyphs[0x7F]] = 0x7F + 1;
+// byte plus one, 0 where the code page has none. Made by the compiler, so that a look-up needs
+// no check that it has been made.
+constexpr Cp437Reverse makeReverse() {
+  Cp437Reverse reverse{};
+  for (int byte = 0xFF; byte >= 0x80; --byte) reverse.bytePlusOne[kGlyphs[byte]] = byte + 1;
+  // The glyphs of control bytes stand for those bytes (so that a UTF-8 file can hold the
+  // section sign), except where the byte would act: a tab on the screen, a line feed, a
+  // carriage return or Ctrl-Z in the question file.
+  for (int byte = 0x01; byte < 0x20; ++byte) {
+    bool acts = byte == '\t' || byte == '\n' || byte == '\r' || byte == 0x1A;
+    if (!acts) reverse.bytePlusOne[kGlyphs[byte]] = byte + 1;
   }
-};
+  reverse.bytePlusOne[kGlyphs[0x7F]] = 0x7F + 1;
+  return reverse;
+}
 
 }  // namespace
 
+constexpr Cp437Reverse kCp437Reverse = makeReverse();
+
 char32_t cp437ToUnicode(unsigned char byte) {
   return kGlyphs[byte];
-}
-
-int unicodeToCp437(char32_t character) {
-  // ASCII, control characters included, is the same byte in both encodings.
-  if (character < 0x80) return static_cast<int>(character);
-  if (character >= 0x10000) return -1;
-  static const ReverseTable reverse;
-  return reverse.bytePlusOne[character] - 1;
 }
 
 void appendUtf8(std::string &out, char32_t c) {

@@ -1,6 +1,7 @@
 // The console's code page: every screen cell and every text of the quiz is a CP437 byte.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace console {
@@ -9,8 +10,18 @@ namespace console {
 // question file can ever act on a terminal.
 char32_t cp437ToUnicode(unsigned char byte);
 
-// The CP437 byte of a Unicode character, or -1 where the code page has none.
-int unicodeToCp437(char32_t character);
+// The CP437 byte of a Unicode character, or -1 where the code page has none. Inline: the
+// question file's reader asks for every letter beyond ASCII on every pass.
+struct Cp437Reverse {
+  uint16_t bytePlusOne[0x10000];
+};
+extern const Cp437Reverse kCp437Reverse;
+inline int unicodeToCp437(char32_t character) {
+  // ASCII, control characters included, is the same byte in both encodings.
+  if (character < 0x80) return static_cast<int>(character);
+  if (character >= 0x10000) return -1;
+  return kCp437Reverse.bytePlusOne[character] - 1;
+}
 
 void appendUtf8(std::string &out, char32_t character);
 

@@ -1,14 +1,19 @@
+// The plain front end: frames written as text in the locale's character set, keys read as the
+// bytes of a stream.
 #include "plain.h"
 
-#include <iconv.h>
 #include <langinfo.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "cp437.h"
 
 namespace console {
 namespace {
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 bool writesUtf8(const char *charset) {
   // The C locale's ASCII is a subset of UTF-8; writing UTF-8 there keeps umlauts readable.
@@ -38,32 +43,81 @@ size_t utf8Length(unsigned char lead) {
 
 GlyphWriter::GlyphWriter() : GlyphWriter(nl_langinfo(CODESET)) {}
 
-GlyphWriter::GlyphWriter(const char *charset) {
-  if (!writesUtf8(charset)) charset_ = charset;
+GlyphWriter::GlyphWriter(const char *charset)
+    : converter_(writesUtf8(charset) ? kNoConverter : iconv_open(charset, "UTF-8")) {
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string utf8;
+    appendUtf8(utf8, cp437ToUnicode(static_cast<unsigned char>(byte)));
+    glyphs_[byte] = encode(utf8);
+  }
+}
+
+GlyphWriter::~GlyphWriter() {
+  if (converter_ != kNoConverter) iconv_close(converter_);
 }
 
 std::string GlyphWriter::encode(const std::string &utf8Row) const {
-  if (charset_.empty()) return utf8Row;
-  iconv_t converter = iconv_open(charset_.c_str(), "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return utf8Row;
+  if (converter_ == kNoConverter) return utf8Row;
   std::string out;
   for (size_t i = 0; i < utf8Row.size();) {
     size_t length = utf8Length(static_cast<unsigned char>(utf8Row[i]));
-    appendConverted(out, converter, utf8Row.data() + i, length);
+    appendConverted(out, converter_, utf8Row.data() + i, length);
     i += length;
   }
-  iconv_close(converter);
   return out;
+}
+
+namespace {
+
+// The row's length without its trailing blanks.
+int usedColumns(const Screen &screen, int row) {
+  int end = Screen::kColumns;
+  while (end > 0 && screen.cell(end, row) == ' ') --end;
+  return end;
+}
+
+void appendRow(std::string &out, const Screen &screen, int row, int end,
+               const GlyphWriter &writer) {
+  for (int column = 1; column <= end; ++column) out += writer.glyph(screen.cell(column, row));
+  out += '\n';
+}
+
+}  // namespace
+
+void appendFrame(std::string &out, const Screen &screen, const GlyphWriter &writer) {
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    appendRow(out, screen, row, usedColumns(screen, row), writer);
+  }
+  out += "\f\n";
+}
+
+void appendShortFrame(std::string &out, const Screen &screen, const GlyphWriter &writer) {
+  bool blankBefore = false;
+  bool anyRow = false;
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    int end = usedColumns(screen, row);
+    if (end == 0) {
+      blankBefore = anyRow;
+      continue;
+    }
+    if (blankBefore) out += '\n';
+    blankBefore = false;
+    anyRow = true;
+    appendRow(out, screen, row, end, writer);
+  }
+  out += '\n';
 }
 
 std::string frameText(const Screen &screen, const GlyphWriter &writer) {
   std::string text;
-  for (int row = 1; row <= Screen::kRows; ++row) {
-    text += writer.encode(screen.rowText(row));
-    text += '\n';
-  }
-  text += "\f\n";
+  appendFrame(text, screen, writer);
   return text;
+}
+
+void outputFailed(FILE *errors, int error) {
+  std::fprintf(errors, "typwahl: Fehler beim Schreiben der Ausgabe: %s\n", std::strerror(error));
+  std::fflush(errors);
+  std::_Exit(1);
 }
 
 PlainFrontend::PlainFrontend(FILE *keys, FILE *out, FILE *errors)
@@ -71,9 +125,17 @@ PlainFrontend::PlainFrontend(FILE *keys, FILE *out, FILE *errors)
 
 void PlainFrontend::writeFrameIfChanged(const Screen &screen) {
   if (anyFrame_ && screen.sameCells(lastFrame_)) return;
-  std::string text = frameText(screen, writer_);
-  std::fwrite(text.data(), 1, text.size(), out_);
-  std::fflush(out_);
+  frame_.clear();
+  if (shortFrames_) {
+    appendShortFrame(frame_, screen, writer_);
+  } else {
+    appendFrame(frame_, screen, writer_);
+  }
+  errno = 0;
+  if (std::fwrite(frame_.data(), 1, frame_.size(), out_) != frame_.size() ||
+      std::fflush(out_) != 0) {
+    outputFailed(errors_, errno != 0 ? errno : EIO);
+  }
   lastFrame_ = screen;
   anyFrame_ = true;
 }
@@ -87,12 +149,20 @@ int PlainFrontend::waitForKey(const Screen &screen) {
 
 void PlainFrontend::finish(const Screen &screen) {
   writeFrameIfChanged(screen);
+  std::fputs(explanations_.c_str(), errors_);
+  std::fflush(errors_);
+  explanations_.clear();
 }
 
 void PlainFrontend::report(const char *message) {
   std::string text = writer_.encode(cp437ToUtf8(message));
   std::fprintf(errors_, "%s\n", text.c_str());
   std::fflush(errors_);
+}
+
+void PlainFrontend::explain(const char *text) {
+  explanations_ += text;
+  explanations_ += '\n';
 }
 
 }  // namespace console

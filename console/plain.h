@@ -2,6 +2,8 @@
 // is written as text frames.
 #pragma once
 
+#include <iconv.h>
+
 #include <cstdio>
 #include <string>
 
@@ -16,10 +18,17 @@ class GlyphWriter {
   GlyphWriter();
   // Writes for `charset`, a name that iconv knows.
   explicit GlyphWriter(const char *charset);
+  ~GlyphWriter();
+  GlyphWriter(const GlyphWriter &) = delete;
+  GlyphWriter &operator=(const GlyphWriter &) = delete;
+
   std::string encode(const std::string &utf8Row) const;
+  // The bytes that show the glyph of a CP437 byte, looked up in a table made once.
+  const std::string &glyph(unsigned char byte) const { return glyphs_[byte]; }
 
  private:
-  std::string charset_;  // empty: write UTF-8 as it is
+  iconv_t converter_;  // (iconv_t)-1: UTF-8 is written as it is
+  std::string glyphs_[256];
 };
 
 class PlainFrontend : public Frontend {
@@ -28,6 +37,10 @@ class PlainFrontend : public Frontend {
   int waitForKey(const Screen &screen) override;
   void finish(const Screen &screen) override;
   void report(const char *message) override;
+  void explain(const char *text) override;
+  // For a person at a terminal that cannot place the cursor: each frame as short as it can
+  // be read (see appendShortFrame), so that a question stays in sight above its answers.
+  void writeShortFrames() { shortFrames_ = true; }
 
  private:
   void writeFrameIfChanged(const Screen &screen);
@@ -36,11 +49,24 @@ class PlainFrontend : public Frontend {
   FILE *out_;
   FILE *errors_;
   GlyphWriter writer_;
+  std::string frame_;         // kept, so that its room is not asked for again on every frame
+  std::string explanations_;  // written after the last frame, below the message
   Screen lastFrame_;
   bool anyFrame_ = false;
+  bool shortFrames_ = false;
 };
 
-// One frame: 25 lines of glyphs without trailing blanks, then a line holding a form feed.
+// Appends one frame: 25 lines of glyphs without trailing blanks, then a line holding a form
+// feed.
+void appendFrame(std::string &out, const Screen &screen, const GlyphWriter &writer);
 std::string frameText(const Screen &screen, const GlyphWriter &writer);
+// Appends a frame for reading line by line: the rows without blank ones at the top and foot,
+// every run of blank rows inside cut to one, then one blank line. A question screen then takes
+// about a dozen lines instead of 26, and a terminal of 24 rows shows it whole.
+void appendShortFrame(std::string &out, const Screen &screen, const GlyphWriter &writer);
+
+// A write to the screen's stream failed: says so with the system's reason on `errors` and
+// ends the process with status 1, for a script must not take lost frames for a played quiz.
+[[noreturn]] void outputFailed(FILE *errors, int error);
 
 }  // namespace console

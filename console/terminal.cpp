@@ -1,13 +1,21 @@
+// The terminal front end: the screen model drawn full-screen through ncursesw, keys read one
+// at a time, and the terminal given back as it was on every way out.
 #include "terminal.h"
 
 #include <curses.h>
+#include <langinfo.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -22,11 +30,13 @@ constexpr int kPollMilliseconds = 150;
 // Escape sequences come in one burst; a lone Escape key is told apart by this pause.
 constexpr int kEscapeMilliseconds = 25;
 constexpr int kEscape = 0x1B;
+// Every quiz screen leaves row 1 empty, so a terminal one row short still shows all of it.
+constexpr int kFewestRows = Screen::kRows - 1;
 
-const wchar_t kTooSmall[] = L"Bitte vergrößern Sie das Fenster auf mindestens 80 × 25 Zeichen.";
+const wchar_t kTooSmall[] = L"Bitte vergrößern Sie das Fenster auf mindestens 80 × 24 Zeichen.";
 // For a locale that lacks the umlaut or the times sign.
 const wchar_t kTooSmallAscii[] =
-    L"Bitte vergroessern Sie das Fenster auf mindestens 80 x 25 Zeichen.";
+    L"Bitte vergroessern Sie das Fenster auf mindestens 80 x 24 Zeichen.";
 
 volatile sig_atomic_t caughtSignal = 0;
 
@@ -34,14 +44,16 @@ void noteSignal(int signal) {
   caughtSignal = signal;
 }
 
-const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+const int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+constexpr int kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
 
 struct SavedHandlers {
-  struct sigaction actions[3];
+  struct sigaction actions[kEndingSignalCount];
 };
 
 // Installed before curses starts, so that curses keeps them instead of its own, which would
-// end the program from inside a signal handler.
+// end the program from inside a signal handler. A signal that the caller ignores (nohup, a
+// job started in the background) stays ignored.
 SavedHandlers installHandlers() {
   SavedHandlers saved;
   struct sigaction action = {};
@@ -49,12 +61,34 @@ SavedHandlers installHandlers() {
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a read cut short by the signal returns at once.
   action.sa_flags = 0;
-  for (int i = 0; i < 3; ++i) sigaction(kEndingSignals[i], &action, &saved.actions[i]);
+  for (int i = 0; i < kEndingSignalCount; ++i) {
+    sigaction(kEndingSignals[i], nullptr, &saved.actions[i]);
+    if (saved.actions[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &action, nullptr);
+  }
   return saved;
 }
 
 void restoreHandlers(const SavedHandlers &saved) {
-  for (int i = 0; i < 3; ++i) sigaction(kEndingSignals[i], &saved.actions[i], nullptr);
+  for (int i = 0; i < kEndingSignalCount; ++i) {
+    sigaction(kEndingSignals[i], &saved.actions[i], nullptr);
+  }
+}
+
+// Ends the process by `signal` itself, so that a calling shell or program sees what ended it
+// (a script stops on Ctrl-C as its other commands would) and the status reads 128 + signal.
+[[noreturn]] void dieBy(int signal) {
+  if (signal == SIGQUIT) {
+    // The quiz writes no files; Ctrl-\ must not leave a core dump in the player's folder.
+    struct rlimit none = {0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+  }
+  std::signal(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+  _exit(128 + signal);
 }
 
 // The glyph itself if the locale can write it in one column, else '?'.
@@ -66,27 +100,40 @@ wchar_t showable(char32_t glyph) {
   return wcwidth(wide) == 1 ? wide : L'?';
 }
 
-// The screen's rows in the locale's encoding, trailing blanks removed, with the same '?' as
-// the full-screen frame had, so that the text reads as the frame did.
-std::string frameAsText(const Screen &screen) {
+// One row in the locale's encoding, trailing blanks removed, with the same '?' as the
+// full-screen frame had, so that the text reads as the frame did.
+std::string rowAsText(const Screen &screen, int y) {
   std::string text;
   char bytes[MB_LEN_MAX];
-  // Blank rows at the foot are left out: with the prompt below them they would push the top
-  // rows, where a failure message stands, out of a terminal of 25 rows.
-  int rows = Screen::kRows;
-  while (rows > 1 && screen.rowText(rows).empty()) --rows;
-  for (int y = 1; y <= rows; ++y) {
-    int end = Screen::kColumns;
-    while (end > 0 && cp437ToUnicode(screen.cell(end, y)) == U' ') --end;
-    std::mbstate_t state = {};
-    for (int x = 1; x <= end; ++x) {
-      size_t length = std::wcrtomb(bytes, showable(cp437ToUnicode(screen.cell(x, y))), &state);
-      if (length == static_cast<size_t>(-1)) {
-        text += '?';
-      } else {
-        text.append(bytes, length);
-      }
+  int end = Screen::kColumns;
+  while (end > 0 && cp437ToUnicode(screen.cell(end, y)) == U' ') --end;
+  std::mbstate_t state = {};
+  for (int x = 1; x <= end; ++x) {
+    size_t length = std::wcrtomb(bytes, showable(cp437ToUnicode(screen.cell(x, y))), &state);
+    if (length == static_cast<size_t>(-1)) {
+      text += '?';
+    } else {
+      text.append(bytes, length);
     }
+  }
+  return text;
+}
+
+// The last screen as text for the normal screen, as short as it can be read: blank rows at
+// its top and foot left out and every run of blank rows inside cut to one. The closing
+// message and every row of results then stand above the shell prompt even in 24 rows.
+std::string frameAsText(const Screen &screen) {
+  std::string text;
+  bool blankBefore = false;
+  for (int y = 1; y <= Screen::kRows; ++y) {
+    std::string row = rowAsText(screen, y);
+    if (row.empty()) {
+      blankBefore = !text.empty();
+      continue;
+    }
+    if (blankBefore) text += '\n';
+    blankBefore = false;
+    text += row;
     text += '\n';
   }
   return text;
@@ -99,9 +146,9 @@ cchar_t cellOf(wchar_t glyph) {
   return cell;
 }
 
-// The hint in lines of at most `width` columns, broken between words where it can be.
+// The hint in pieces of at most `width` columns, broken between words where it can be.
 std::vector<std::wstring> wrapHint(int width) {
-  std::vector<std::wstring> lines;
+  std::vector<std::wstring> pieces;
   std::wstring rest = kTooSmall;
   if (!std::all_of(rest.begin(), rest.end(), [](wchar_t c) { return showable(c) == c; })) {
     rest = kTooSmallAscii;
@@ -109,15 +156,33 @@ std::vector<std::wstring> wrapHint(int width) {
   while (static_cast<int>(rest.size()) > width) {
     size_t cut = rest.rfind(L' ', width);
     if (cut == std::wstring::npos || cut == 0) {
-      lines.push_back(rest.substr(0, width));
+      pieces.push_back(rest.substr(0, width));
       rest.erase(0, width);
     } else {
-      lines.push_back(rest.substr(0, cut));
+      pieces.push_back(rest.substr(0, cut));
       rest.erase(0, cut + 1);
     }
   }
-  lines.push_back(rest);
-  return lines;
+  pieces.push_back(rest);
+  return pieces;
+}
+
+// The digit of a number pad key that the terminal description names: its corners and centre.
+int keypadDigit(wint_t key) {
+  switch (key) {
+    case KEY_A1:
+      return '7';
+    case KEY_A3:
+      return '9';
+    case KEY_B2:
+      return '5';
+    case KEY_C1:
+      return '1';
+    case KEY_C3:
+      return '3';
+    default:
+      return kOtherKey;
+  }
 }
 
 class TerminalFrontend : public Frontend {
@@ -127,9 +192,6 @@ class TerminalFrontend : public Frontend {
     for (int byte = 0; byte < 256; ++byte) {
       glyphs_[byte] = cellOf(showable(cp437ToUnicode(static_cast<unsigned char>(byte))));
     }
-    const char *enterAlternate = tigetstr(const_cast<char *>("smcup"));
-    alternateScreen_ = enterAlternate != nullptr &&
-                       enterAlternate != reinterpret_cast<char *>(-1) && *enterAlternate != '\0';
   }
 
   int waitForKey(const Screen &screen) override {
@@ -144,15 +206,23 @@ class TerminalFrontend : public Frontend {
         if (terminalGone()) leave(SIGHUP);
         continue;
       }
-      if (kind == KEY_CODE_YES) {
-        if (key != KEY_RESIZE) return kOtherKey;
+      if (kind == KEY_CODE_YES && key == KEY_RESIZE) {
         // The emulator may have moved or dropped cells while resizing; repaint them all.
         clearok(curscr, TRUE);
         draw();
         continue;
       }
-      if (key == kEscape) return swallowSequence() ? kOtherKey : kEscape;
-      return toByte(key);
+      int byte = kOtherKey;
+      if (kind == KEY_CODE_YES) {
+        byte = keypadDigit(key);
+      } else if (key == kEscape) {
+        byte = readSequence();
+      } else {
+        byte = toByte(key);
+      }
+      // What is typed while the hint hides the screen answers nothing the player could see.
+      if (hintShown_) continue;
+      return byte;
     }
   }
 
@@ -162,69 +232,83 @@ class TerminalFrontend : public Frontend {
     if (finished_) return;
     finished_ = true;
     leaveIfSignalled();
-    shown_ = screen;
-    draw();
+    // The frame is wiped before curses lets go: where the terminal has no alternate screen it
+    // would stay, and the prompt below it would push its top rows out of a window of 24.
+    erase();
+    move(0, 0);
+    refresh();
     endwin();
-    if (alternateScreen_) {
-      // The full-screen frame went with the alternate screen; the last screen is written
-      // again as text, so that it stays above the shell prompt.
-      std::string text = frameAsText(screen);
-      std::fwrite(text.data(), 1, text.size(), stdout);
-    } else {
-      // endwin left the cursor on the bottom row, over the frame; the prompt goes below it.
-      std::fputc('\n', stdout);
-    }
+    // The full-screen frame went with the alternate screen or was wiped; the last screen is
+    // written again as text, so that it stays above the shell prompt.
+    std::string text = frameAsText(screen);
+    std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
+    std::fputs(explanations_.c_str(), stderr);
+    std::fflush(stderr);
     delscreen(terminal_);
     restoreHandlers(handlers_);
+  }
+
+  void explain(const char *text) override {
+    explanations_ += text;
+    explanations_ += '\n';
   }
 
  private:
   void draw() {
     erase();
-    if (LINES < Screen::kRows || COLS < Screen::kColumns) {
+    hintShown_ = LINES < kFewestRows || COLS < Screen::kColumns;
+    if (hintShown_) {
       drawHint();
     } else {
+      // In a terminal one row short the screen's row 1 is the one left out.
+      int top = LINES < Screen::kRows ? 2 : 1;
       cchar_t row[Screen::kColumns];
-      for (int y = 1; y <= Screen::kRows; ++y) {
+      for (int y = top; y <= Screen::kRows; ++y) {
         for (int x = 1; x <= Screen::kColumns; ++x) row[x - 1] = glyphs_[shown_.cell(x, y)];
         // Copying cells leaves the cursor alone, so that the bottom right cell cannot scroll.
-        mvadd_wchnstr(y - 1, 0, row, Screen::kColumns);
+        mvadd_wchnstr(y - top, 0, row, Screen::kColumns);
       }
-      move(shown_.row() - 1, shown_.column() - 1);
+      move(std::max(shown_.row() - top, 0), shown_.column() - 1);
     }
     refresh();
   }
 
   void drawHint() {
-    std::vector<std::wstring> lines = wrapHint(COLS > 0 ? COLS : 1);
+    std::vector<std::wstring> pieces = wrapHint(COLS > 0 ? COLS : 1);
     int y = 0;
-    for (; y < static_cast<int>(lines.size()) && y < LINES; ++y) {
+    for (; y < static_cast<int>(pieces.size()) && y < LINES; ++y) {
       std::vector<cchar_t> cells;
-      for (wchar_t glyph : lines[y]) cells.push_back(cellOf(showable(glyph)));
+      for (wchar_t glyph : pieces[y]) cells.push_back(cellOf(showable(glyph)));
       mvadd_wchnstr(y, 0, cells.data(), static_cast<int>(cells.size()));
     }
     move(y < LINES ? y : 0, 0);
   }
 
   // After an Escape that curses could not read as a key: takes the rest of the sequence, so
-  // that none of its bytes arrives as a key of its own. False for the Escape key alone.
-  bool swallowSequence() {
+  // that none of its bytes arrives as a key of its own. Returns the Escape key for an Escape
+  // alone, the digit for a number pad key in application mode (ESC O p to ESC O y), and
+  // kOtherKey for every other sequence.
+  int readSequence() {
     timeout(kEscapeMilliseconds);
     wint_t next;
     int first = wget_wch(stdscr, &next);
     int kind = first;
-    if (first == OK && (next == L'[' || next == L'O')) {
-      bool control = next == L'[';
-      // A control sequence ends with a byte from '@' to '~'; after O a single byte follows.
+    int result = first == ERR ? kEscape : kOtherKey;
+    if (first == OK && next == L'O') {
+      // After O a single byte follows.
+      kind = wget_wch(stdscr, &next);
+      if (kind == OK && next >= L'p' && next <= L'y') result = '0' + static_cast<int>(next - L'p');
+    } else if (first == OK && next == L'[') {
+      // A control sequence ends with a byte from '@' to '~'.
       while ((kind = wget_wch(stdscr, &next)) == OK) {
-        if (!control || (next >= 0x40 && next <= 0x7E)) break;
+        if (next >= 0x40 && next <= 0x7E) break;
       }
     }
     // A resize is no part of the sequence; the redraw it asks for must not get lost.
     if (kind == KEY_CODE_YES && next == KEY_RESIZE) ungetch(KEY_RESIZE);
     timeout(kPollMilliseconds);
-    return first != ERR;
+    return result;
   }
 
   // The quiz compares keys with CP437 bytes, so a typed character is handed over as one.
@@ -245,36 +329,73 @@ class TerminalFrontend : public Frontend {
   [[noreturn]] void leave(int signal) {
     endwin();
     std::fflush(stdout);
-    _exit(128 + signal);
+    dieBy(signal);
   }
 
   SCREEN *terminal_;
   SavedHandlers handlers_;
   cchar_t glyphs_[256];
-  bool alternateScreen_ = false;
   bool finished_ = false;
+  bool hintShown_ = false;
+  std::string explanations_;  // for standard error once the terminal is given back
   Screen shown_;
 };
 
+// In the C or POSIX locale the character type is plain ASCII, which has no umlaut; the
+// terminals people have take UTF-8, as the plain front end writes there too.
+void widenPlainAsciiLocale() {
+  if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") != 0) return;
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "C.utf8");
+}
+
+// Empty when the terminal can run full-screen; else why not, for the person at it.
+std::string whyNotFullScreen() {
+  const char *type = std::getenv("TERM");
+  const std::string lineByLine =
+      "; das Quiz läuft zeilenweise: Antwort tippen, dann die Eingabetaste drücken.";
+  if (type == nullptr || *type == '\0') return "typwahl: TERM ist nicht gesetzt" + lineByLine;
+  const std::string cannotPlace =
+      "typwahl: Der Terminaltyp \"" + std::string(type) + "\" kann den Cursor nicht setzen";
+  int error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
+    // 1: a hardcopy terminal, described but without a screen to place anything on.
+    if (error == 1) return cannotPlace + lineByLine;
+    return "typwahl: Der Terminaltyp \"" + std::string(type) + "\" ist unbekannt" + lineByLine;
+  }
+  const char *address = tigetstr(const_cast<char *>("cup"));
+  bool addressable = address != nullptr && address != reinterpret_cast<char *>(-1);
+  del_curterm(cur_term);
+  if (!addressable) return cannotPlace + lineByLine;
+  return "";
+}
+
 }  // namespace
 
-Frontend *startTerminal() {
-  SavedHandlers handlers = installHandlers();
-  SCREEN *terminal = newterm(nullptr, stdout, stdin);
-  if (terminal == nullptr) {
+Frontend *startTerminal(std::string &whyNot) {
+  widenPlainAsciiLocale();
+  whyNot = whyNotFullScreen();
+  if (whyNot.empty()) {
+    SavedHandlers handlers = installHandlers();
+    SCREEN *terminal = newterm(nullptr, stdout, stdin);
+    if (terminal != nullptr) {
+      set_term(terminal);
+      cbreak();
+      noecho();
+      nonl();
+      intrflush(stdscr, FALSE);
+      keypad(stdscr, TRUE);
+      set_escdelay(kEscapeMilliseconds);
+      timeout(kPollMilliseconds);
+      // Lives as long as the process: finish() may be the last thing that runs.
+      return new TerminalFrontend(terminal, handlers);
+    }
     restoreHandlers(handlers);
-    return nullptr;
+    whyNot =
+        "typwahl: Das Terminal lässt sich nicht als Vollbild nutzen; das Quiz läuft "
+        "zeilenweise: Antwort tippen, dann die Eingabetaste drücken.";
   }
-  set_term(terminal);
-  cbreak();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  set_escdelay(kEscapeMilliseconds);
-  timeout(kPollMilliseconds);
-  // Lives as long as the process: finish() may be the last thing that runs.
-  return new TerminalFrontend(terminal, handlers);
+  whyNot = utf8ToCp437(whyNot);
+  return nullptr;
 }
 
 }  // namespace console

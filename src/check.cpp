@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -796,7 +797,10 @@ std::string openfailure(const char *name) {
 
 void writeline(FILE *out, const char *name, const std::string &utf8) {
   static const console::GlyphWriter writer;
-  std::fprintf(out, "%s:%s\n", name, writer.encode(utf8).c_str());
+  // Findings that never arrive must not pass for a clean file.
+  if (std::fprintf(out, "%s:%s\n", name, writer.encode(utf8).c_str()) < 0) {
+    console::outputFailed(stderr, errno);
+  }
 }
 
 }  // namespace
@@ -846,6 +850,5 @@ int checkquiz(const char *name, FILE *out) {
                 number(warnings, "Warnung", "Warnungen") + ", " +
                 number(static_cast<long>(quiz.questions.size()), "Frage", "Fragen") + ", " +
                 number(static_cast<long>(quiz.classes.size()), "Klasse", "Klassen"));
-  std::fflush(out);
   return faults > 0 ? 1 : warnings > 0 ? 2 : 0;
 }

@@ -1,127 +1,77 @@
-// The process: reads the command line, picks the front end for where it runs, then plays one
-// quiz or checks a question file for its author.
-#include <getopt.h>
+// The process: sets up its standard streams and locale, reads the command line, picks the front
+// end for where it runs, then plays one quiz (or does what the command line asks instead).
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <string>
 
 #include "../console/console.h"
 #include "../console/plain.h"
 #include "../console/terminal.h"
-#include "check.h"
+#include "commandline.h"
 #include "typwahl.h"
-
-#ifndef TYPWAHL_VERSION
-#define TYPWAHL_VERSION "unbekannt"
-#endif
 
 namespace {
 
-// What the command line asks for.
-struct CommandLine {
-  enum Action { kPlay, kCheck, kHelp, kVersion, kMisuse } action = kPlay;
-  const char *file = kQuestionFile;
-  std::string misuse;  // the one-line message of a misuse, in UTF-8
-};
-
-const char kUsage[] =
-    "Aufruf: typwahl [DATEI]\n"
-    "        typwahl --check [DATEI]\n"
-    "\n"
-    "Ein Typ-Quiz für ein Textterminal von 80 × 25 Zeichen. Ohne DATEI liest es\n"
-    "typwahl.dat im aktuellen Ordner.\n"
-    "\n"
-    "  -c, --check     prüft die Fragedatei für ihren Autor, ohne zu spielen:\n"
-    "                  Fehler, Warnungen und Hinweise mit Zeilennummer;\n"
-    "                  Status 0 ohne Befund, 1 bei Fehlern, 2 bei Warnungen\n"
-    "  -h, --help      zeigt diese Hilfe\n"
-    "  -V, --version   zeigt Name und Version\n";
-
-// Writes a UTF-8 text in the locale's character set, as the screen's glyphs are written.
-void writetext(FILE *out, const std::string &utf8) {
-  std::fputs(console::GlyphWriter().encode(utf8).c_str(), out);
+// Descriptors 0, 1 and 2 are open from here on, so that the question file can never become
+// one of them and be read as keys or written over as the screen. A closed one is put on
+// /dev/null for reading only: closed input reads as its end, and a write to closed output
+// still fails, as it would have.
+void openStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one, all below it being open.
+    int opened = open("/dev/null", O_RDONLY);
+    if (opened > STDERR_FILENO) close(opened);
+  }
 }
 
-// The argument that getopt_long refused, for the message about it.
-std::string refusedoption(char **argv) {
-  const char *given = argv[optind - 1];
-  if (optopt != 0 && std::strncmp(given, "--", 2) != 0) return std::string("-") + char(optopt);
-  return given;
+// Frames are written whole by one write each; a buffer of one frame in the widest encoding
+// (25 rows of 80 glyphs of up to 3 bytes) keeps stdio from cutting them.
+void bufferStandardOutput() {
+  static char buffer[8192];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
-CommandLine readcommandline(int argc, char **argv) {
-  static const option kOptions[] = {
-      {"check", no_argument, nullptr, 'c'},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0},
-  };
-  CommandLine command;
-  opterr = 0;  // the messages are German, and written here
-  int option;
-  while ((option = getopt_long(argc, argv, "chV", kOptions, nullptr)) != -1) {
-    switch (option) {
-      case 'c':
-        if (command.action == CommandLine::kPlay) command.action = CommandLine::kCheck;
-        break;
-      case 'h':
-        if (command.action != CommandLine::kMisuse) command.action = CommandLine::kHelp;
-        break;
-      case 'V':
-        if (command.action == CommandLine::kPlay || command.action == CommandLine::kCheck) {
-          command.action = CommandLine::kVersion;
-        }
-        break;
-      default:
-        if (command.action != CommandLine::kMisuse) {
-          const std::string given = refusedoption(argv);
-          command.misuse =
-              given.find('=') != std::string::npos && given.compare(0, 2, "--") == 0
-                  ? "die Option '" + given.substr(0, given.find('=')) + "' nimmt keinen Wert"
-                  : "unbekannte Option '" + given + "'";
-          command.action = CommandLine::kMisuse;
-        }
-    }
+// Whatever the way out, the last of the output must have reached its place: a failed final
+// write ends the run with status 1, not 0.
+void closeStandardOutput() {
+  // A write that failed earlier leaves only its mark on the stream, not its reason.
+  bool failedBefore = std::ferror(stdout) != 0;
+  errno = 0;
+  if (std::fclose(stdout) != 0 || failedBefore) {
+    console::outputFailed(stderr, errno != 0 ? errno : EIO);
   }
-  if (optind < argc) command.file = argv[optind];
-  if (optind + 1 < argc && command.action != CommandLine::kMisuse) {
-    command.action = CommandLine::kMisuse;
-    command.misuse = std::string("nur eine Datei, nicht auch '") + argv[optind + 1] + "'";
-  }
-  return command;
 }
 
-// Carries out what is not playing; returns the exit status.
-int runcommand(const CommandLine &command) {
-  switch (command.action) {
-    case CommandLine::kCheck:
-      return checkquiz(command.file, stdout);
-    case CommandLine::kHelp:
-      writetext(stdout, kUsage);
-      return 0;
-    case CommandLine::kVersion:
-      writetext(stdout, "typwahl " TYPWAHL_VERSION "\n");
-      return 0;
-    default:
-      writetext(stderr, "typwahl: " + command.misuse + "\n" + kUsage);
-      return 2;
-  }
+console::Frontend *chooseFrontend() {
+  static console::PlainFrontend plain(stdin, stdout, stderr);
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return &plain;
+  std::string whyNot;
+  console::Frontend *terminal = console::startTerminal(whyNot);
+  if (terminal != nullptr) return terminal;
+  // A person at the terminal is told why the keys now need Enter, and reads frames that leave
+  // the question in sight.
+  plain.report(whyNot.c_str());
+  plain.writeShortFrames();
+  return &plain;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
+  openStandardDescriptors();
   std::setlocale(LC_ALL, "");
+  bufferStandardOutput();
+  std::atexit(closeStandardOutput);
   const CommandLine command = readcommandline(argc, argv);
+  // Only playing touches the terminal.
   if (command.action != CommandLine::kPlay) return runcommand(command);
-  console::Frontend *frontend = nullptr;
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) frontend = console::startTerminal();
-  static console::PlainFrontend plain(stdin, stdout, stderr);
-  if (frontend == nullptr) frontend = &plain;
-  console::attach(frontend);
+  console::attach(chooseFrontend());
   typwahl(command.file);
   console::finish();
   return 0;

@@ -1,7 +1,12 @@
 #include "typwahl.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "../console/console.h"
 #include "check.h"
@@ -35,10 +40,40 @@ void endprogram(const char *message, int status) {
   std::abort();  // exitprogram does not return
 }
 
+// For standard error: the folder that was searched and the system's reason, which the screen's
+// message leaves out. The file is looked at again, for an open that found a folder or a pipe
+// did not fail and left no reason behind.
+void explainopenfailure(const char *name, int error) {
+  struct stat status;
+  const char *reason;
+  if (stat(name, &status) != 0) {
+    reason = std::strerror(errno);
+  } else if (S_ISDIR(status.st_mode)) {
+    reason = std::strerror(EISDIR);
+  } else if (!S_ISREG(status.st_mode)) {
+    reason = "keine normale Datei";
+  } else {
+    reason = std::strerror(error != 0 ? error : EIO);
+  }
+  const char *slash = std::strrchr(name, '/');
+  std::string folder = slash == nullptr ? "." : std::string(name, slash - name + 1);
+  std::string file = slash == nullptr ? name : slash + 1;
+  if (folder[0] != '/') {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) != nullptr) {
+      folder = folder == "." ? std::string(cwd) : std::string(cwd) + "/" + folder;
+    }
+  }
+  std::string line = "typwahl: " + file + " im Ordner " + folder + ": " + reason;
+  console::explain(line.c_str());
+}
+
 FILE *openfile(const char *name, const char *mode) {
   (void)mode;  // always read-only text mode
+  errno = 0;
   FILE *dat = opentextmode(name);
   if (dat == nullptr) {
+    explainopenfailure(name, errno);
     char message[kMessageSize];
     std::snprintf(message, sizeof message, "Fehler beim einlesen von %s !:!", name);
     endprogram(message, 1);

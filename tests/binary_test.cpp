@@ -45,7 +45,8 @@ TEST(Program, WithoutAQuestionFileShowsTheMessageAndEndsWithStatus1) {
   Result result = runProgram(nullptr, "");
   EXPECT_EQ(1, result.status);
   EXPECT_EQ("Fehler beim einlesen von typwahl.dat !:!", result.firstRow());
-  EXPECT_EQ("Fehler beim einlesen von typwahl.dat !:!\n", result.errors);
+  // The folder and the reason follow on a line of their own (tests/streams_test.cpp).
+  EXPECT_EQ(0u, result.errors.find("Fehler beim einlesen von typwahl.dat !:!\n"));
   // One frame, the message alone on the screen.
   EXPECT_EQ("Fehler beim einlesen von typwahl.dat !:!\n" + std::string(24, '\n') + "\f\n",
             result.out);
@@ -60,7 +61,8 @@ TEST(Program, WhatIsNoPlainFileIsRefusedLikeAMissingFile) {
                           " && timeout 10 '" TYPWAHL_BINARY "' </dev/null >out 2>errors";
     int raw = std::system(command.c_str());
     EXPECT_EQ(1, WIFEXITED(raw) ? WEXITSTATUS(raw) : -1) << make;
-    EXPECT_EQ("Fehler beim einlesen von typwahl.dat !:!\n", slurp(folder.path() + "/errors"))
+    EXPECT_EQ(0u,
+              slurp(folder.path() + "/errors").find("Fehler beim einlesen von typwahl.dat !:!\n"))
         << make;
   }
 }

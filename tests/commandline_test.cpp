@@ -32,14 +32,14 @@ struct Outcome {
 
 // Runs the program with `arguments` in a folder holding typwahl.dat, quiz.dat and
 // kaputt.dat, with no terminal and the end of input at once.
-Outcome run(const std::string &arguments) {
+Outcome run(const std::string &arguments, const std::string &output = ">out") {
   harness::ScratchFolder folder;
   folder.write("typwahl.dat", kClean);
   folder.write("quiz.dat", std::string(kWarned) + "\n?Zweite Frage aus quiz.dat\n!X\nNein\n");
   folder.write("kaputt.dat", kFaulty);
   std::string command = "cd '" + folder.path() +
                         "' && env -u TERM LC_ALL=C.UTF-8 '" TYPWAHL_BINARY "' " + arguments +
-                        " </dev/null >out 2>errors";
+                        " </dev/null " + output + " 2>errors";
   int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(folder.path() + "/out"),
           slurp(folder.path() + "/errors")};
@@ -114,6 +114,18 @@ TEST(CommandLine, TheCheckEndsWithItsSummaryAndPlaysNothing) {
   EXPECT_EQ("quiz.dat: 0 Fehler, 1 Warnung, 2 Fragen, 2 Klassen", lastLine(result.out));
   EXPECT_FALSE(contains(result.out, "\f")) << "a screen was written";
   EXPECT_FALSE(contains(result.out, "Antwort (0=Ende)"));
+}
+
+TEST(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
+  // A script must not take a check or a help text that went nowhere for a clean result.
+  for (const char *arguments : {"--check", "--check quiz.dat", "--help", "--version"}) {
+    for (const char *output : {">/dev/full", ">&-"}) {
+      Outcome result = run(arguments, output);
+      EXPECT_EQ(1, result.status) << arguments << " " << output;
+      EXPECT_TRUE(contains(result.errors, "typwahl: Fehler beim Schreiben der Ausgabe: "))
+          << arguments << " " << output << "\n" << result.errors;
+    }
+  }
 }
 
 TEST(CommandLine, TheUsageIsTheSameForHelpAndForAMisuse) {

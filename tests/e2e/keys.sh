@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Keys that are no answer leave the question as it is. Most cursor and function keys arrive as
 # escape sequences with digits in them (F5 is ESC [ 1 5 ~); read byte by byte they would answer
-# the question or, with a 0, end the quiz.
+# the question or, with a 0, end the quiz. Of the number pad only the digits count, and only
+# those the question has.
 
 . "$(dirname "$0")/lib.sh"
 
@@ -19,6 +20,7 @@ groups=(
   'PPage NPage IC DC Home End'
   'C-Up M-Left M-1 Escape'
   'a x 3 9 Space Enter Tab BSpace'
+  'KP/ KP* KP- KP+ KPEnter KP. KP3 KP9'
   '-H 1b 5b 32 30 30 7e'
   '-l ü'
 )

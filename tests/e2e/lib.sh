@@ -108,20 +108,33 @@ start_shell() {
   wait_until "the shell prompt" prompt_is_last
 }
 
+# The $1 lines right above the shell prompt, read with the history.
+above_prompt() {
+  tm capture-pane -p -t "$pane" -S - | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' | head -n -1 | tail -n "$1"
+}
+
 prompt_is_last() {
   [ "$(tm capture-pane -p -t "$pane" | sed '/^$/d' | tail -n 1)" = '$' ]
 }
 
 # Types the command that runs the program in the pane's foreground. A wrapper keeps the pid of
-# the program, its exit status and the terminal settings before and after the run in $work.
+# the program, its exit status as a shell shows it (128 + n after death by signal n), how it
+# ended ("exit N" or "signal N", as a calling program sees it) and the terminal settings before
+# and after the run in $work. The wrapper traps Ctrl-C and Ctrl-\: a shell script that does not
+# would end with its child when the child dies by one of them, and record nothing.
 run_in_pane() {
-  rm -f "$work/pid" "$work/status" "$work/stty.before" "$work/stty.after"
+  rm -f "$work/pid" "$work/status" "$work/ended" "$work/stty.before" "$work/stty.after"
   cat >"$work/run" <<'EOF'
 #!/usr/bin/env bash
 state=$(dirname "$0")
+trap : INT QUIT
 stty -g >"$state/stty.before"
-bash -c 'echo $$ >"$0/pid"; exec "$@"' "$state" "$@"
-status=$?
+perl -e '$to = shift; system { $ARGV[0] } @ARGV; $w = $?; open(T, ">", $to) or die;
+  print T $w & 127 ? "signal " . ($w & 127) : "exit " . ($w >> 8), "\n"' \
+  "$state/ended" bash -c 'echo $$ >"$0/pid"; exec "$@"' "$state" "$@"
+read -r how number <"$state/ended"
+status=$number
+[ "$how" = exit ] || status=$((128 + number))
 stty -g >"$state/stty.after"
 echo "$status" >"$state/status"
 EOF
@@ -131,6 +144,11 @@ EOF
   for word in "$@"; do line+=" $(printf '%q' "$word")"; done
   tm send-keys -t "$pane" -l "$line"
   tm send-keys -t "$pane" Enter
+}
+
+# How the program ended, "exit N" or "signal N"; after expect_exit.
+ended_by() {
+  cat "$work/ended"
 }
 
 program_ended() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# In a locale without umlauts (C, plain ASCII) every glyph the locale cannot write shows as
-# '?': on the question screen, in the last screen left in the terminal, and the size hint
-# falls back to ASCII spelling.
+# In the C and POSIX locales, which many containers and ssh sessions have, the character type
+# is plain ASCII; the terminal front end writes UTF-8 there, as plain mode does, so that the
+# umlauts and the glyphs of control bytes show: on the question screen, in the size hint and in
+# the last screen left in the terminal.
 
 . "$(dirname "$0")/lib.sh"
 
@@ -9,34 +10,38 @@
 printf '%s\n' 'Genießer;Nachteule' $'?Wie früh frühstücken Sie? \x01' '!Um sieben.' 'Genießer' \
   '!Nie vor Mittag.' 'Nachteule' >"$work/typwahl.dat"
 
-start_shell "$work"
-run_in_pane env LC_ALL=C "$binary"
-wait_for_question
 question=$(screen_of <<'EOF'
-2| Wie fr?h fr?hst?cken Sie? ?
+2| Wie früh frühstücken Sie? ☺
 4| 1) Um sieben.
 5| 2) Nie vor Mittag.
 7| Antwort (0=Ende):
 EOF
 )
-expect_screen "question in the C locale" "$question"
+left_behind=' Das Programm wurde beendet.
 
-tm resize-window -t e2e -x 60 -y 20
-wait_until "the ASCII hint" \
-  shows_line 'Bitte vergroessern Sie das Fenster auf mindestens 80 x 25 Zeichen.'
-tm resize-window -t e2e -x 80 -y 25
-wait_until "the question again" shows_screen "$question"
+ Genießer       = 100 %    Nachteule      =   0 %    Anzahl Fragen  =   1 /   1
+                   TYPWAHL - welcher Typ sind Sie?'
 
-tm send-keys -t "$pane" 1
-expect_exit 0
-last=$(screen_of <<'EOF'
-2| Das Programm wurde beendet.
-24| Genie?er       = 100 %    Nachteule      =   0 %    Anzahl Fragen  =   1 /   1
-25|                   TYPWAHL - welcher Typ sind Sie?
-EOF
-)
-left=$(tm capture-pane -p -t "$pane" -S - | tail -n 26 | head -n 25)
-[ "$left" = "$last" ] ||
-  fail "last screen differs (< expected, > left in the terminal)
-$(diff <(echo "$last") <(echo "$left") || true)"
+start_shell "$work"
+for locale in LC_ALL=C LC_ALL=POSIX LANG=; do
+  echo "$locale"
+  tm resize-window -t e2e -x 80 -y 25
+  tm send-keys -t "$pane" C-l
+  run_in_pane env -u LC_ALL -u LANG "$locale" "$binary"
+  wait_for_question
+  expect_screen "question in $locale" "$question"
+
+  tm resize-window -t e2e -x 60 -y 20
+  wait_until "the hint in $locale" \
+    shows_line 'Bitte vergrößern Sie das Fenster auf mindestens 80 × 24 Zeichen.'
+  tm resize-window -t e2e -x 80 -y 25
+  wait_until "the question again" shows_screen "$question"
+
+  tm send-keys -t "$pane" 1
+  expect_exit 0
+  left=$(above_prompt 4)
+  [ "$left" = "$left_behind" ] ||
+    fail "$locale: last screen differs (< expected, > left in the terminal)
+$(diff <(echo "$left_behind") <(echo "$left") || true)"
+done
 echo "PASS"

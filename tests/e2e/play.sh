@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One whole quiz in the terminal with a fixed random seed: the question screens, the results
 # under the next question, and the last screen that stays in the terminal after the end; on
-# the terminal tmux describes, which has an alternate screen, and on one without.
+# the terminal tmux describes, which has an alternate screen, and on one without; in a window
+# of 80 x 25 and in one of 80 x 24, where the screen's empty row 1 is left out.
 
 . "$(dirname "$0")/lib.sh"
 
@@ -52,46 +53,68 @@ third=$(screen_of <<'EOF'
 25|                   TYPWAHL - welcher Typ sind Sie?
 EOF
 )
-last=$(screen_of <<'EOF'
-2| Das Programm wurde beendet.
-23| Abenteurer     = 100 %    Kulturfreund   =   0 %    Anzahl Fragen  =   2 /   3
-24| Sonnenanbeter  =   0 %    Genießer       =   0 %
-25|                   TYPWAHL - welcher Typ sind Sie?
-EOF
-)
+# What stays above the prompt: the last screen without its blank top and foot rows, every run
+# of blank rows inside cut to one, so that it all stays in sight even in 24 rows.
+left_behind=' Das Programm wurde beendet.
+
+ Abenteurer     = 100 %    Kulturfreund   =   0 %    Anzahl Fragen  =   2 /   3
+ Sonnenanbeter  =   0 %    Genießer       =   0 %
+                   TYPWAHL - welcher Typ sind Sie?'
+
+# The screen as a window of $rows rows shows it: in 24 rows the screen's row 1 is left out.
+in_window() {
+  if [ "$rows" = 24 ]; then
+    tail -n +2 <<<"$1"
+    echo
+  else
+    echo "$1"
+  fi
+}
 
 expect_cursor() {
-  [ "$(cursor)" = "$1" ] || fail "$term: cursor at $(cursor) on the $2 question, expected $1"
+  local column=${1%,*} row=${1#*,}
+  [ "$rows" = 24 ] && row=$((row - 1))
+  [ "$(cursor)" = "$column,$row" ] ||
+    fail "$term in $rows rows: cursor at $(cursor) on the $2 question, expected $column,$row"
+}
+
+pane_size_is() {
+  [ "$(pane_value '#{pane_width}x#{pane_height}')" = "$1" ]
 }
 
 start_shell "$work"
 cases=(
-  # TERM for the program ("" for the one tmux sets) | alternate screen on while it runs
-  '|1'
-  'vt220|0'
+  # TERM for the program ("" for the one tmux sets) | alternate screen on while it runs | rows
+  '|1|25'
+  'vt220|0|25'
+  '|1|24'
+  'vt220|0|24'
 )
 for case in "${cases[@]}"; do
-  IFS='|' read -r term alternate <<<"$case"
+  IFS='|' read -r term alternate rows <<<"$case"
+  tm resize-window -t e2e -x 80 -y "$rows"
+  wait_until "a pane of 80 x $rows" pane_size_is "80x$rows"
+  tm send-keys -t "$pane" C-l
   if [ -z "$term" ]; then
     term=$(pane_value '#{default-terminal}')
     run_in_pane env TZ=UTC faketime -f '2024-01-01 12:00:00' "$binary"
   else
     run_in_pane env TERM="$term" TZ=UTC faketime -f '2024-01-01 12:00:00' "$binary"
   fi
-  echo "TERM=$term"
+  echo "TERM=$term, 80 x $rows"
 
   wait_for_question
-  expect_screen "$term: first question" "$first"
+  expect_screen "$term in $rows rows: first question" "$(in_window "$first")"
   expect_cursor 20,8 first
   [ "$(pane_value '#{alternate_on}')" = "$alternate" ] ||
     fail "$term: alternate screen is '$(pane_value '#{alternate_on}')', expected '$alternate'"
 
   tm send-keys -t "$pane" 2
-  wait_until "the second question" shows_screen "$second"
+  wait_until "the second question" shows_screen "$(in_window "$second")"
   expect_cursor 20,8 second
 
   tm send-keys -t "$pane" 1
-  wait_until "the third question" shows_screen "$third"
+  wait_until "the third question" shows_screen "$(in_window "$third")"
   expect_cursor 20,7 third
 
   # 0 ends the quiz before the last question is answered.
@@ -99,15 +122,16 @@ for case in "${cases[@]}"; do
   expect_exit 0
   [ "$(pane_value '#{alternate_on}')" = 0 ] || fail "$term: the alternate screen is still on"
 
-  # The terminal scrolls the last screen up to make room for the prompt, so it is read with
-  # the history: the 25 lines right above the prompt.
-  lines=$(tm capture-pane -p -t "$pane" -S -)
-  [ "$(tail -n 1 <<<"$lines")" = '$' ] || fail "$term: the shell prompt is not below the last screen"
-  left=$(tail -n 26 <<<"$lines" | head -n 25)
-  [ "$left" = "$last" ] ||
-    fail "$term: last screen differs (< expected, > left in the terminal)
-$(diff <(echo "$last") <(echo "$left") || true)"
-  pane_rows | grep -qx ' Das Programm wurde beendet.' ||
-    fail "$term: the closing message scrolled out of sight"
+  # The prompt stands right below the last screen, and all of it is in the window.
+  at=$(cursor)
+  prompt_row=${at#*,}
+  visible=$(tm capture-pane -p -t "$pane")
+  [ "$at" = "3,$prompt_row" ] && [ "$(sed -n "${prompt_row}p" <<<"$visible")" = '$' ] ||
+    fail "$term in $rows rows: the cursor is at $at, not behind the prompt"
+  ((prompt_row > 5)) || fail "$term in $rows rows: the prompt on row $prompt_row, the last screen above the window"
+  left=$(sed -n "$((prompt_row - 5)),$((prompt_row - 1))p" <<<"$visible")
+  [ "$left" = "$left_behind" ] ||
+    fail "$term in $rows rows: last screen differs (< expected, > left in the terminal)
+$(diff <(echo "$left_behind") <(echo "$left") || true)"
 done
 echo "PASS"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# A window smaller than 80 x 25 shows a hint in place of the screen; once it is large enough
+# A window smaller than 80 x 24 shows a hint in place of the screen; keys typed meanwhile
+# answer nothing, for the player cannot see the question. Once the window is large enough
 # again, the screen comes back as it was, and the program still takes the answer.
 
 . "$(dirname "$0")/lib.sh"
 
-readonly hint='Bitte vergrößern Sie das Fenster auf mindestens 80 × 25 Zeichen.'
+readonly hint='Bitte vergrößern Sie das Fenster auf mindestens 80 × 24 Zeichen.'
 
 write_small_quiz "$work"
 start_shell "$work"
@@ -30,9 +31,12 @@ shows_question_at_top_left() {
 }
 
 # width x height: too narrow by one, too low by one, much smaller, narrower than the hint
-for size in 79x25 80x24 60x20 30x10; do
+for size in 79x25 80x23 60x20 30x10; do
   resize "${size%x*}" "${size#*x}"
   wait_until "the hint at $size" shows_line "$hint"
+  # Both are answers to the question under the hint; neither may count.
+  tm send-keys -t "$pane" 2 1
+  sleep 0.3
   resize 80 25
   wait_until "the question again after $size" shows_screen "$question"
   [ "$(cursor)" = 20,7 ] || fail "after $size the cursor is at $(cursor), not 20,7"

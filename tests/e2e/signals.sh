@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Ctrl-C, SIGTERM and SIGHUP while the program waits at a question: it restores the terminal
-# and ends with 128 + the signal's number.
+# Ctrl-C, Ctrl-\, SIGTERM and SIGHUP while the program waits at a question: it restores the
+# terminal (settings and modes), then ends by that same signal, so that the shell shows 128 +
+# the signal's number and a calling program sees the death by signal.
 
 . "$(dirname "$0")/lib.sh"
 
@@ -11,7 +12,8 @@ shell_modes=$(pane_value "$modes")
 
 cases=(
   # how | signal | status
-  'ctrl-c|INT|130'
+  'C-c|INT|130'
+  'C-\|QUIT|131'
   'kill|TERM|143'
   'kill|HUP|129'
 )
@@ -20,12 +22,14 @@ for case in "${cases[@]}"; do
   echo "SIG$signal by $how"
   run_in_pane "$binary"
   wait_for_question
-  if [ "$how" = ctrl-c ]; then
-    tm send-keys -t "$pane" C-c
+  if [ "$how" != kill ]; then
+    tm send-keys -t "$pane" "$how"
   else
     kill -s "$signal" "$(cat "$work/pid")"
   fi
   expect_exit "$status"
+  [ "$(ended_by)" = "signal $(kill -l "$signal")" ] ||
+    fail "after SIG$signal the program ended by '$(ended_by)', not by the signal"
   [ "$(pane_value "$modes")" = "$shell_modes" ] ||
     fail "after SIG$signal the terminal modes are '$(pane_value "$modes")', before '$shell_modes'"
 done

@@ -1,0 +1,108 @@
+// The command line: options read with getopt_long; the authors' check, the usage and the
+// version written here.
+#include "commandline.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "../console/plain.h"
+#include "check.h"
+#include "typwahl.h"
+
+#ifndef TYPWAHL_VERSION
+#define TYPWAHL_VERSION "unbekannt"
+#endif
+
+namespace {
+
+const char kUsage[] =
+    "Aufruf: typwahl [DATEI]\n"
+    "        typwahl --check [DATEI]\n"
+    "\n"
+    "Ein Typ-Quiz für ein Textterminal von 80 × 25 Zeichen. Ohne DATEI liest es\n"
+    "typwahl.dat im aktuellen Ordner.\n"
+    "\n"
+    "  -c, --check     prüft die Fragedatei für ihren Autor, ohne zu spielen:\n"
+    "                  Fehler, Warnungen und Hinweise mit Zeilennummer;\n"
+    "                  Status 0 ohne Befund, 1 bei Fehlern, 2 bei Warnungen\n"
+    "  -h, --help      zeigt diese Hilfe\n"
+    "  -V, --version   zeigt Name und Version\n";
+
+// Writes a UTF-8 text in the locale's character set, as the screen's glyphs are written.
+void writetext(FILE *out, const std::string &utf8) {
+  if (std::fputs(console::GlyphWriter().encode(utf8).c_str(), out) == EOF) {
+    console::outputFailed(stderr, errno);
+  }
+}
+
+// The argument that getopt_long refused, for the message about it.
+std::string refusedoption(char **argv) {
+  const char *given = argv[optind - 1];
+  if (optopt != 0 && std::strncmp(given, "--", 2) != 0) return std::string("-") + char(optopt);
+  return given;
+}
+
+}  // namespace
+
+CommandLine readcommandline(int argc, char **argv) {
+  static const option kOptions[] = {
+      {"check", no_argument, nullptr, 'c'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {nullptr, 0, nullptr, 0},
+  };
+  CommandLine command;
+  command.file = kQuestionFile;
+  opterr = 0;  // the messages are German, and written here
+  int option;
+  while ((option = getopt_long(argc, argv, "chV", kOptions, nullptr)) != -1) {
+    switch (option) {
+      case 'c':
+        if (command.action == CommandLine::kPlay) command.action = CommandLine::kCheck;
+        break;
+      case 'h':
+        if (command.action != CommandLine::kMisuse) command.action = CommandLine::kHelp;
+        break;
+      case 'V':
+        if (command.action == CommandLine::kPlay || command.action == CommandLine::kCheck) {
+          command.action = CommandLine::kVersion;
+        }
+        break;
+      default:
+        if (command.action != CommandLine::kMisuse) {
+          const std::string given = refusedoption(argv);
+          command.misuse =
+              given.find('=') != std::string::npos && given.compare(0, 2, "--") == 0
+                  ? "die Option '" + given.substr(0, given.find('=')) + "' nimmt keinen Wert"
+                  : "unbekannte Option '" + given + "'";
+          command.action = CommandLine::kMisuse;
+        }
+    }
+  }
+  if (optind < argc) command.file = argv[optind];
+  if (optind + 1 < argc && command.action != CommandLine::kMisuse) {
+    command.action = CommandLine::kMisuse;
+    command.misuse = std::string("nur eine Datei, nicht auch '") + argv[optind + 1] + "'";
+  }
+  return command;
+}
+
+// Carries out what is not playing; returns the exit status.
+int runcommand(const CommandLine &command) {
+  switch (command.action) {
+    case CommandLine::kCheck:
+      return checkquiz(command.file, stdout);
+    case CommandLine::kHelp:
+      writetext(stdout, kUsage);
+      return 0;
+    case CommandLine::kVersion:
+      writetext(stdout, "typwahl " TYPWAHL_VERSION "\n");
+      return 0;
+    default:
+      writetext(stderr, "typwahl: " + command.misuse + "\n" + kUsage);
+      return 2;
+  }
+}

@@ -1,0 +1,17 @@
+// The command line: what a run is asked to do, read with getopt_long, and every answer that is
+// not playing (the authors' check, the usage, the version, a misuse).
+#pragma once
+
+#include <string>
+
+// What the command line asks for.
+struct CommandLine {
+  enum Action { kPlay, kCheck, kHelp, kVersion, kMisuse } action = kPlay;
+  const char *file;    // the question file, typwahl.dat unless one is named
+  std::string misuse;  // the one-line message of a misuse, in UTF-8
+};
+
+CommandLine readcommandline(int argc, char **argv);
+
+// Carries out what is not playing; returns the exit status.
+int runcommand(const CommandLine &command);

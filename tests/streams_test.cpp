@@ -1,0 +1,157 @@
+// The built program with its standard streams as callers leave them: closed, full, a pipe whose
+// reader has gone; and the reason on standard error when the question file cannot be opened.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/harness.h"
+
+namespace {
+
+std::string slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+enum class Input { kKeys, kClosed };
+enum class Output { kFile, kFull, kClosed, kReaderGone };
+
+struct Setup {
+  Input input = Input::kKeys;
+  Output output = Output::kFile;
+  bool ignoreSigpipe = false;  // as a caller may leave it
+};
+
+struct Ending {
+  int wait = 0;  // the raw wait status
+  std::string out;
+  std::string errors;
+  bool exitedWith(int status) const { return WIFEXITED(wait) && WEXITSTATUS(wait) == status; }
+};
+
+// Runs the program in the current folder, its keys from the file "keys", its screen to the
+// file "out" (or as `setup` says), its standard error to the file "errors".
+Ending launch(const Setup &setup) {
+  int pipeEnds[2] = {-1, -1};
+  if (setup.output == Output::kReaderGone) {
+    EXPECT_EQ(0, pipe(pipeEnds));
+    close(pipeEnds[0]);
+  }
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGPIPE, setup.ignoreSigpipe ? SIG_IGN : SIG_DFL);
+    // Every file is opened before a descriptor is closed, so that none takes a closed one.
+    int keys = open("keys", O_RDONLY);
+    int out = open("out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int full = open("/dev/full", O_WRONLY);
+    dup2(open("errors", O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+    dup2(keys, STDIN_FILENO);
+    dup2(setup.output == Output::kFull         ? full
+         : setup.output == Output::kReaderGone ? pipeEnds[1]
+                                               : out,
+         STDOUT_FILENO);
+    if (setup.input == Input::kClosed) close(STDIN_FILENO);
+    if (setup.output == Output::kClosed) close(STDOUT_FILENO);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    execl(TYPWAHL_BINARY, "typwahl", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  if (pipeEnds[1] >= 0) close(pipeEnds[1]);
+  Ending ending;
+  waitpid(child, &ending.wait, 0);
+  ending.out = slurp("out");
+  ending.errors = slurp("errors");
+  return ending;
+}
+
+const char kQuiz[] = "X;Y\n?Erste\n!Ja\nX\n!Nein\nY\n\n?Zweite\n!Ja\nX\n!Nein\nY\n";
+
+struct WriteFailureCase {
+  const char *what;
+  Setup setup;
+  const char *reason;  // null: ended by SIGPIPE
+};
+
+TEST(Streams, AFailedWriteOfTheScreenEndsWithStatus1AndTheReason) {
+  const WriteFailureCase cases[] = {
+      {"a full device", {Input::kKeys, Output::kFull, false}, "No space left on device"},
+      {"closed standard output", {Input::kKeys, Output::kClosed, false}, "Bad file descriptor"},
+      {"a pipe without reader, SIGPIPE ignored",
+       {Input::kKeys, Output::kReaderGone, true},
+       "Broken pipe"},
+      // The convention for filters: the pipe's end ends the program by the signal.
+      {"a pipe without reader", {Input::kKeys, Output::kReaderGone, false}, nullptr},
+  };
+  for (const WriteFailureCase &c : cases) {
+    harness::ScratchFolder folder;
+    folder.write("typwahl.dat", kQuiz);
+    folder.write("keys", "1230");
+    Ending ending = launch(c.setup);
+    if (c.reason == nullptr) {
+      EXPECT_TRUE(WIFSIGNALED(ending.wait) && WTERMSIG(ending.wait) == SIGPIPE) << c.what;
+      EXPECT_EQ("", ending.errors) << c.what;
+      continue;
+    }
+    EXPECT_TRUE(ending.exitedWith(1)) << c.what << ": wait status " << ending.wait;
+    EXPECT_EQ(std::string("typwahl: Fehler beim Schreiben der Ausgabe: ") + c.reason + "\n",
+              ending.errors)
+        << c.what;
+  }
+}
+
+TEST(Streams, WithStandardInputClosedTheQuestionFileIsNotReadAsKeys) {
+  // Were the file opened as descriptor 0, keys would be read where its reader left off: in the
+  // comment of 1s that fills the file past the reader's first chunk.
+  std::string ones;
+  for (int line = 0; line < 20000; ++line) ones += "1111111111\n";
+  harness::ScratchFolder folder;
+  folder.write("typwahl.dat", kQuiz + ("\n" + ones));
+  Ending ending = launch({Input::kClosed, Output::kFile, false});
+  EXPECT_TRUE(ending.exitedWith(0)) << ending.wait;
+  EXPECT_EQ("", ending.errors);
+  EXPECT_NE(std::string::npos, ending.out.find(" Das Programm wurde beendet.\n"));
+  EXPECT_NE(std::string::npos, ending.out.find("Anzahl Fragen  =   0 /   2"));
+}
+
+struct OpenFailureCase {
+  const char *what;
+  const char *make;  // shell command that puts something in place of typwahl.dat
+  const char *reason;
+};
+
+TEST(Streams, AQuestionFileThatCannotBeOpenedIsExplainedOnStandardError) {
+  const OpenFailureCase cases[] = {
+      {"missing", "true", "No such file or directory"},
+      {"a folder", "mkdir typwahl.dat", "Is a directory"},
+      {"a pipe", "mkfifo typwahl.dat", "keine normale Datei"},
+      {"a device", "ln -s /dev/zero typwahl.dat", "keine normale Datei"},
+      {"a link to nowhere", "ln -s nowhere typwahl.dat", "No such file or directory"},
+  };
+  for (const OpenFailureCase &c : cases) {
+    harness::ScratchFolder folder;
+    ASSERT_EQ(0, std::system(c.make)) << c.what;
+    folder.write("keys", "");
+    char here[PATH_MAX];
+    ASSERT_NE(nullptr, realpath(".", here));
+    Ending ending = launch({});
+    EXPECT_TRUE(ending.exitedWith(1)) << c.what;
+    // The screen's message first, as before, then the folder and the reason.
+    EXPECT_EQ("Fehler beim einlesen von typwahl.dat !:!\ntypwahl: typwahl.dat im Ordner " +
+                  std::string(here) + ": " + c.reason + "\n",
+              ending.errors)
+        << c.what;
+  }
+}
+
+}  // namespace
