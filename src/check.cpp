@@ -23,6 +23,7 @@
 #include "../console/cp437.h"
 #include "../console/plain.h"
 #include "questions.h"
+#include "screens.h"
 #include "strings.h"
 #include "textmode.h"
 #include "typwahl.h"
@@ -620,27 +621,19 @@ void checkstrayanswers(const Quiz &quiz, Findings &findings) {
   }
 }
 
-// A front end that shows nothing: the question screen is laid out in the screen model alone.
-class Layout : public console::Frontend {
- public:
-  int waitForKey(const console::Screen &) override { return '0'; }
-  void finish(const console::Screen &) override {}
-};
-
-// The row of the prompt under the question, laid out as the dialogue lays it out.
+// The row of the prompt under the question, laid out by the dialogue's own code in the screen
+// model alone.
 int promptrow(const Question &question) {
-  static Layout layout;
-  console::attach(&layout);
-  console::moveTo(2, 2);
-  putstring(question.text.c_str(), 2, 79);
-  console::put("\n");
-  size_t i = 0;
-  do {
-    console::putf(" %d) ", static_cast<int>(i + 1));
-    putstring(question.slots[i].text.c_str(), 5, 79);
-    ++i;
-  } while (i < question.slots.size() && !question.slots[i].text.empty());
-  console::put("\n Antwort (0=Ende): ");
+  static console::NullFrontend nowhere;
+  static Tquestion shown;
+  std::memset(&shown, 0, sizeof shown);
+  std::snprintf(shown.quest, sizeof shown.quest, "%s", question.text.c_str());
+  for (size_t i = 0; i < question.slots.size() && i < kMaxAnswers; ++i) {
+    std::snprintf(shown.answer[i].answ, sizeof shown.answer[i].answ, "%s",
+                  question.slots[i].text.c_str());
+  }
+  console::attach(&nowhere);
+  showquestion(shown);
   return console::row();
 }
 

@@ -41,9 +41,7 @@ int share(int points) {
 
 }  // namespace
 
-void askquestion(FILE *dat) {
-  Tquestion q = selectrandomq(dat);
-  if (ENDE) return;
+int showquestion(const Tquestion &q) {
   console::moveTo(kQuestionColumn, 2);
   putstring(q.quest, kQuestionColumn, kRightLimit);
   console::put("\n");
@@ -54,7 +52,13 @@ void askquestion(FILE *dat) {
     ++i;
   } while (i < kMaxAnswers && q.answer[i].answ[0] != '\0');
   console::put("\n Antwort (0=Ende): ");
-  int k = readanswerkey(i);
+  return i;
+}
+
+void askquestion(FILE *dat) {
+  Tquestion q = selectrandomq(dat);
+  if (ENDE) return;
+  int k = readanswerkey(showquestion(q));
   if (k == 0) {
     ENDE = 1;
     return;

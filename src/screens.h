@@ -7,5 +7,9 @@
 
 // Shows an unasked question with its answers and waits for 0 (end) or an answer's number.
 void askquestion(FILE *dat);
+// Prints `q` with its numbered answers from row 2 and the prompt below them, over what the
+// screen holds; returns how many answers it showed. The authors' check lays questions out
+// with it too, to see where they reach.
+int showquestion(const Tquestion &q);
 // Clears the screen and draws every class's share in the lower rows, in up to three columns.
 void showresults(Tklasse *list);
