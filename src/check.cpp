@@ -6,15 +6,16 @@
 // Below it, the authors' check of `typwahl --check`, which builds on both.
 #include "check.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "../console/console.h"
 #include "../console/cp437.h"
 #include "../console/plain.h"
+#include "../console/utf8.h"
 #include "questions.h"
 #include "screens.h"
 #include "strings.h"
@@ -249,22 +251,71 @@ struct ClassName {
   std::string kept;  // as the result list keeps it, cut to 19 characters
 };
 
+// A block reaches at most this far below its question line: seven answers of two lines each,
+// then the line that ends them.
+constexpr size_t kBlockReach = 2 * kMaxAnswers + 1;
+// Lines with text kept from above the first question: a class line written below a title.
+constexpr size_t kLinesAboveKept = 32;
+// Findings listed one by one; the rest are counted. A file of millions of faulty lines gets a
+// list a person can read and a check that runs in bounded memory.
+constexpr size_t kMostListed = 1000;
+
+// What the check keeps of the file's lines, bounded whatever the file's size: line 1, the first
+// lines with text above the first question, and every line a question's block can reach. Of
+// the other lines only the answer lines are noted, by number: they stand outside every block.
+struct Lines {
+  size_t count = 0;                    // every line of the file
+  std::map<size_t, std::string> kept;  // by index from 0, CP437 as the line reader returns it
+  std::vector<size_t> strays;          // answer lines out of every block's reach, the first ones
+  size_t moreStrays = 0;               // and how many beyond those
+
+  // The text of line index `i`; empty for a line not kept.
+  const std::string &operator[](size_t i) const {
+    static const std::string none;
+    auto found = kept.find(i);
+    return found == kept.end() ? none : found->second;
+  }
+  size_t size() const { return count; }
+};
+
 struct Quiz {
-  std::vector<std::string> lines;  // CP437, as the line reader returns them; [0] is line 1
+  Lines lines;
   std::vector<ClassName> classes;
   std::vector<Question> questions;
-  std::vector<bool> inQuestion;  // per line: read as part of a question block
+  std::set<size_t> inQuestion;  // the line indexes read as part of a question block
 };
 
 // Every line of the file as the program reads it, through its line reader: text mode, UTF-8
-// to CP437, the line rules. False when the file cannot be opened or read.
-bool readlines(const char *name, std::vector<std::string> &lines, bool *utf8) {
+// to CP437, the line rules; what is kept of them, as Lines says. False when the file cannot be
+// opened or read.
+bool readlines(const char *name, Lines &lines, bool *utf8) {
   FILE *dat = opentextmode(name);
   if (dat == nullptr) return false;
   *utf8 = readasutf8(dat);
   char text[kLineBuffer];
-  while (readtextline(dat, text) >= 0) lines.emplace_back(text);
-  if (lines.empty()) lines.emplace_back();  // as the reader promises: an empty file is one line
+  size_t questions = 0;
+  size_t reach = 0;  // the last line index that a block seen so far can reach
+  size_t above = 0;  // lines with text kept above the first question
+  for (size_t i = 0; readtextline(dat, text) >= 0; ++i) {
+    lines.count = i + 1;
+    if (text[0] == '?' && questions < kMaxQuestions) {
+      ++questions;
+      reach = i + kBlockReach;
+    }
+    const bool inReach = questions > 0 && i <= reach;
+    const bool aboveQuestions = questions == 0 && text[0] != '\0' && above < kLinesAboveKept;
+    if (i == 0 || inReach || aboveQuestions) {
+      above += aboveQuestions;
+      lines.kept.emplace(i, text);
+    } else if (text[0] == '!') {
+      if (lines.strays.size() < kMostListed) {
+        lines.strays.push_back(i);
+      } else {
+        ++lines.moreStrays;
+      }
+    }
+  }
+  if (lines.count == 0) lines.count = 1;  // as the reader promises: an empty file is one line
   // A file that changed or failed to read since the start-up pass is no file to judge.
   const bool read = filestate(dat) == kFileUnchanged;
   std::fclose(dat);
@@ -293,17 +344,17 @@ std::vector<Answer> loadslots(Quiz &quiz, size_t at) {
     static const std::string none;
     return i < count ? quiz.lines[i] : none;
   };
-  quiz.inQuestion[at] = true;
+  quiz.inQuestion.insert(at);
   size_t i = at + 1;
   for (;;) {
     Answer slot;
-    if (i < count) quiz.inQuestion[i] = true;
+    if (i < count) quiz.inQuestion.insert(i);
     const std::string &text = lineat(i);
     if (!text.empty() && text[0] == '!') {
       slot.line = static_cast<long>(i + 1);
       slot.text = text.substr(1);
       ++i;
-      if (i < count) quiz.inQuestion[i] = true;
+      if (i < count) quiz.inQuestion.insert(i);
       slot.classLine = static_cast<long>(i + 1);
       slot.names = fields(lineat(i), kMaxNamesPerAnswer);
     }
@@ -315,14 +366,13 @@ std::vector<Answer> loadslots(Quiz &quiz, size_t at) {
 }
 
 void readquiz(Quiz &quiz) {
-  quiz.inQuestion.assign(quiz.lines.size(), false);
   for (const std::string &name : fields(quiz.lines[0], kMaxClasses)) {
     quiz.classes.push_back({name, name.substr(0, kClassNameLength)});
   }
-  for (size_t at = 0; at < quiz.lines.size(); ++at) {
-    if (quiz.lines[at].empty() || quiz.lines[at][0] != '?') continue;
+  for (const auto &[at, text] : quiz.lines.kept) {
+    if (text.empty() || text[0] != '?') continue;
     if (quiz.questions.size() == kMaxQuestions) break;
-    Question question{static_cast<long>(at + 1), quiz.lines[at].substr(1), {}};
+    Question question{static_cast<long>(at + 1), text.substr(1), {}};
     question.slots = loadslots(quiz, at);
     quiz.questions.push_back(std::move(question));
   }
@@ -340,12 +390,29 @@ struct Finding {
 };
 
 struct Findings {
-  std::vector<Finding> list;
-  void add(long line, Kind kind, const std::string &text) { list.push_back({line, kind, text}); }
+  std::vector<Finding> list;  // at most the kMostListed on the first lines, once sorted
+  size_t unlisted[3] = {};    // found beyond those, by kind
+
+  void add(long line, Kind kind, const std::string &text) {
+    list.push_back({line, kind, text});
+    if (list.size() >= 2 * kMostListed) keepFirst();
+  }
   void warn(long line, const std::string &text) { add(line, kWarnung, text); }
-  int count(Kind kind) const {
-    return static_cast<int>(
-        std::count_if(list.begin(), list.end(), [&](const Finding &f) { return f.kind == kind; }));
+
+  // In line order, and only the first kMostListed listed.
+  void keepFirst() {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Finding &a, const Finding &b) { return a.line < b.line; });
+    for (size_t i = kMostListed; i < list.size(); ++i) ++unlisted[list[i].kind];
+    if (list.size() > kMostListed) list.resize(kMostListed);
+  }
+  size_t count(Kind kind) const {
+    return unlisted[kind] +
+           static_cast<size_t>(std::count_if(list.begin(), list.end(),
+                                             [&](const Finding &f) { return f.kind == kind; }));
+  }
+  size_t countUnlisted() const {
+    return unlisted[kFehler] + unlisted[kWarnung] + unlisted[kHinweis];
   }
 };
 
@@ -512,9 +579,10 @@ void checknameform(long line, const std::string &name, const char *what, Finding
 void checkclassesbelow(const Quiz &quiz, const std::vector<std::string> &unknown,
                        Findings &findings) {
   if (unknown.empty()) return;
-  for (size_t i = 1; i < quiz.lines.size() && !quiz.inQuestion[i]; ++i) {
-    if (quiz.lines[i].empty()) continue;
-    const std::vector<std::string> below = fields(quiz.lines[i], kMaxClasses);
+  for (const auto &[i, text] : quiz.lines.kept) {
+    if (i == 0 || text.empty()) continue;
+    if (quiz.inQuestion.count(i)) break;
+    const std::vector<std::string> below = fields(text, kMaxClasses);
     bool all = std::all_of(unknown.begin(), unknown.end(), [&](const std::string &name) {
       return std::any_of(below.begin(), below.end(), [&](const std::string &klasse) {
         return isprefix(klasse.substr(0, kClassNameLength), name);
@@ -612,13 +680,17 @@ void checkuncredited(const Quiz &quiz, Findings &findings) {
 }
 
 void checkstrayanswers(const Quiz &quiz, Findings &findings) {
-  for (size_t i = 1; i < quiz.lines.size(); ++i) {
-    if (quiz.inQuestion[i] || quiz.lines[i].empty() || quiz.lines[i][0] != '!') continue;
+  auto warn = [&](size_t i) {
     findings.warn(static_cast<long>(i + 1),
                   "die Antwort steht au\xC3\x9F"
                   "erhalb einer Frage und wird \xC3\xBC"
                   "berlesen: meist eine Leerzeile zu viel davor");
+  };
+  for (const auto &[i, text] : quiz.lines.kept) {
+    if (i > 0 && !text.empty() && text[0] == '!' && !quiz.inQuestion.count(i)) warn(i);
   }
+  for (size_t i : quiz.lines.strays) warn(i);
+  findings.unlisted[kWarnung] += quiz.lines.moreStrays;
 }
 
 // The row of the prompt under the question, laid out by the dialogue's own code in the screen
@@ -671,71 +743,82 @@ void checkrepeats(const Quiz &quiz, Findings &findings) {
 // ---------------------------------------------------------------------------------------------
 // The bytes of the file: its encoding.
 
-std::string readbytes(const char *name) {
-  std::ifstream in(name, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t ctrlZ = bytes.find('\x1A');
-  if (ctrlZ != std::string::npos) bytes.resize(ctrlZ);
-  return bytes;
-}
-
-long lineof(const std::string &bytes, size_t at) {
-  return 1 + static_cast<long>(std::count(bytes.begin(), bytes.begin() + at, '\n'));
+// Hands the file's bytes up to its first Ctrl-Z to `take(bytes, length)`, a chunk at a time,
+// so that a file of any size is looked at in the same little memory.
+template <typename Take>
+void eachchunk(const char *name, Take take) {
+  int fd = open(name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  static unsigned char chunk[kTextChunk];
+  for (;;) {
+    ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    const void *ctrlZ = std::memchr(chunk, 0x1A, static_cast<size_t>(got));
+    size_t length = ctrlZ ? static_cast<const unsigned char *>(ctrlZ) - chunk : got;
+    take(chunk, length);
+    if (ctrlZ) break;
+  }
+  close(fd);
 }
 
 // A file that is not UTF-8 is read as CP437; its German letters are then the single bytes of
 // Latin-1 (which Windows-1252 shares) or those of CP437. More of the first: saved as Latin-1.
-void checklatin1(const std::string &bytes, Findings &findings) {
-  static const char kLatin1Letters[] = "\xC4\xD6\xDC\xE4\xF6\xFC\xDF";
-  static const char kCp437Letters[] = "\x8E\x99\x9A\x84\x94\x81\xE1";
-  size_t latin1 = 0;
-  size_t cp437 = 0;
-  size_t first = std::string::npos;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == 0) continue;
-    if (std::strchr(kLatin1Letters, bytes[i]) != nullptr) {
-      if (latin1++ == 0) first = i;
-    } else if (std::strchr(kCp437Letters, bytes[i]) != nullptr) {
-      ++cp437;
+void checklatin1(const char *name, Findings &findings) {
+  enum Letter : unsigned char { kOther, kLatin1, kCp437 };
+  static const Letter *const kLetters = [] {
+    static Letter table[256] = {};
+    for (unsigned char byte : {0xC4, 0xD6, 0xDC, 0xE4, 0xF6, 0xFC, 0xDF}) table[byte] = kLatin1;
+    for (unsigned char byte : {0x8E, 0x99, 0x9A, 0x84, 0x94, 0x81, 0xE1}) table[byte] = kCp437;
+    return table;
+  }();
+  size_t counts[3] = {};
+  long line = 1;
+  long first = 0;  // the line of the first Latin-1 letter
+  eachchunk(name, [&](const unsigned char *bytes, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+      const Letter letter = kLetters[bytes[i]];
+      if (first == 0) {
+        if (letter == kLatin1) first = line;
+        line += bytes[i] == '\n';
+      }
+      ++counts[letter];
     }
-  }
-  if (latin1 == 0 || latin1 <= cp437) return;
-  findings.warn(lineof(bytes, first),
+  });
+  if (counts[kLatin1] == 0 || counts[kLatin1] <= counts[kCp437]) return;
+  findings.warn(first,
                 "die Datei ist nicht in UTF-8, ihre Umlaute sehen nach Latin-1 oder "
                 "Windows-1252 aus und werden falsch gezeigt: die Datei als UTF-8 speichern");
 }
 
-// Decodes the UTF-8 character at `at`, which the file's check found valid.
-char32_t decode(const std::string &bytes, size_t &at) {
-  unsigned char lead = bytes[at++];
-  if (lead < 0x80) return lead;
-  int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-  char32_t value = lead & (0x3F >> more);
-  while (more-- > 0) value = (value << 6) | (static_cast<unsigned char>(bytes[at++]) & 0x3F);
-  return value;
-}
-
-void checkcp437(const std::string &bytes, Findings &findings) {
+// Every character of a UTF-8 file that CP437 lacks, once a line, with the stand-in shown.
+void checkcp437(const char *name, Findings &findings) {
+  utf8::Decoder decoder;
   long line = 1;
-  std::string seen;  // the characters already reported on this line
-  for (size_t at = 0; at < bytes.size();) {
-    size_t start = at;
-    char32_t c = decode(bytes, at);
-    if (c == '\n') {
-      ++line;
-      seen.clear();
-      continue;
+  bool atStart = true;  // a byte-order mark may stand here
+  std::u32string seen;  // the characters already reported on this line
+  eachchunk(name, [&](const unsigned char *bytes, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+      if (bytes[i] == '\n') {
+        ++line;
+        seen.clear();
+      }
+      const char32_t c = decoder.add(bytes[i]);
+      if (c == utf8::kMore) continue;
+      const bool mark = c == 0xFEFF && atStart;
+      atStart = false;
+      if (c < 0x80 || c == utf8::kInvalid || mark || console::unicodeToCp437(c) >= 0) continue;
+      if (seen.find(c) != std::u32string::npos) continue;
+      seen += c;
+      std::string glyph;
+      console::appendUtf8(glyph, c);
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+      findings.warn(
+          line, "das Zeichen '" + glyph + "' (" + code + ") gibt es in CP437 nicht: es wird als " +
+                    quoted(std::string(1, static_cast<char>(cp437ofcharacter(c)))) + " gezeigt");
     }
-    if (c < 0x80 || (c == 0xFEFF && start == 0) || console::unicodeToCp437(c) >= 0) continue;
-    std::string glyph = bytes.substr(start, at - start);
-    if (seen.find(glyph) != std::string::npos) continue;
-    seen += glyph;
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-    findings.warn(
-        line, "das Zeichen '" + glyph + "' (" + code + ") gibt es in CP437 nicht: es wird als " +
-                  quoted(std::string(1, static_cast<char>(cp437ofcharacter(c)))) + " gezeigt");
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -814,15 +897,13 @@ int checkquiz(const char *name, FILE *out) {
     checkstrayanswers(quiz, findings);
     checklayout(quiz, findings);
     checkrepeats(quiz, findings);
-    const std::string bytes = readbytes(name);
     if (utf8) {
-      checkcp437(bytes, findings);
+      checkcp437(name, findings);
     } else {
-      checklatin1(bytes, findings);
+      checklatin1(name, findings);
     }
   }
-  std::stable_sort(findings.list.begin(), findings.list.end(),
-                   [](const Finding &a, const Finding &b) { return a.line < b.line; });
+  findings.keepFirst();
   // One name written twice on a line is one finding.
   std::vector<Finding> once;
   std::set<std::pair<long, std::string>> seen;
@@ -836,8 +917,15 @@ int checkquiz(const char *name, FILE *out) {
     std::string where = finding.line > 0 ? std::to_string(finding.line) + ":" : "";
     writeline(out, name, where + " " + kKinds[finding.kind] + ": " + finding.text);
   }
-  const int faults = findings.count(kFehler);
-  const int warnings = findings.count(kWarnung);
+  if (findings.countUnlisted() > 0) {
+    writeline(out, name,
+              " " +
+                  number(static_cast<long>(findings.countUnlisted()), "weiterer Befund",
+                         "weitere Befunde") +
+                  " nach dem " + std::to_string(kMostListed) + ". nicht einzeln gezeigt");
+  }
+  const long faults = static_cast<long>(findings.count(kFehler));
+  const long warnings = static_cast<long>(findings.count(kWarnung));
   writeline(out, name,
             " " + number(faults, "Fehler", "Fehler") + ", " +
                 number(warnings, "Warnung", "Warnungen") + ", " +

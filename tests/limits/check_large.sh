@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The authors' check on a large file keeps its memory small and its list readable: 20 million
+# empty lines and 5,000 answer lines outside every question are judged with a peak memory
+# under the limit, the first 1,000 findings listed, the rest counted in the summary.
+#
+#   check_large.sh TYPWAHL PEAK_MEMORY LIMIT_KIB
+# LIMIT_KIB 0 skips the memory check (a sanitizer build needs far more).
+set -euo pipefail
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+[ $# -eq 3 ] || fail "usage: $0 TYPWAHL PEAK_MEMORY LIMIT_KIB"
+program=$(realpath "$1")
+peak_memory=$(realpath "$2")
+limit=$3
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+{
+  printf 'Ja;Nein\n'
+  head -c 20000000 /dev/zero | tr '\0' '\n'
+  printf '?Frage\n!Ja\nJa\n!Nein\nNein\n\n'
+  printf '!verirrt\n%.0s' $(seq 5000)
+} >"$work/quiz.dat"
+
+status=0
+LC_ALL=C.UTF-8 "$peak_memory" "$work/peak" "$program" --check "$work/quiz.dat" \
+  >"$work/findings" 2>"$work/errors" || status=$?
+[ "$status" -eq 2 ] || { cat "$work/errors" >&2; fail "exit status $status, expected 2"; }
+
+warnings=$(grep -c ': Warnung: die Antwort steht au' "$work/findings" || true)
+[ "$warnings" -eq 1000 ] || fail "$warnings answer lines listed, expected the first 1000"
+grep -q "^$work/quiz.dat:20000009: Warnung: die Antwort steht" "$work/findings" ||
+  fail "the first stray answer line is not listed at its line"
+tail -n 2 "$work/findings" | head -n 1 | grep -q ': 4000 weitere Befunde nach dem 1000\. nicht einzeln gezeigt$' ||
+  fail "no count of the findings not listed: $(tail -n 2 "$work/findings")"
+tail -n 1 "$work/findings" | grep -q ': 0 Fehler, 5000 Warnungen, 1 Frage, 2 Klassen$' ||
+  fail "summary: $(tail -n 1 "$work/findings")"
+
+peak=$(cat "$work/peak")
+echo "check of $(wc -c <"$work/quiz.dat") bytes: peak memory $peak KiB"
+if [ "$limit" -gt 0 ] && [ "$peak" -ge "$limit" ]; then
+  fail "peak memory $peak KiB, limit $limit KiB"
+fi
