@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
 #include "src/textmode.h"
 
 namespace fuzzinput {
@@ -29,9 +28,15 @@ inline std::string expectedText(std::string_view bytes, bool first = true) {
     bool byteOrderMark = first && i == 0 && character == 0xFEFF;
     i += extra + 1;
     if (byteOrderMark || character == '\r') continue;
-    int byte = console::unicodeToCp437(character);
-    text += static_cast<char>(byte < 0 ? '?' : byte);
+    text += static_cast<char>(cp437ofcharacter(character));
   }
+  return text;
+}
+
+// The text as a stream gives it: with a line end after a last line without one; an empty text
+// is one empty line.
+inline std::string withLineEnd(std::string text) {
+  if (text.empty() || text.back() != '\n') text += '\n';
   return text;
 }
 

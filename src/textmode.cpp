@@ -279,18 +279,33 @@ struct Tidentity {
   off_t size;
   timespec modified;
   timespec changed;
+  nlink_t links;
 };
 
-bool sameidentity(const Tidentity &a, const Tidentity &b) {
-  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-         a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec &&
-         a.changed.tv_sec == b.changed.tv_sec && a.changed.tv_nsec == b.changed.tv_nsec;
+bool sametime(const timespec &a, const timespec &b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether `now` is still the file of `before`. Renaming another file over it, or deleting it,
+// leaves the open file as it was but takes a link away, which sets its change time: that alone
+// is no change, and `before` takes the new state.
+bool sameidentity(Tidentity &before, const Tidentity &now) {
+  if (before.device != now.device || before.inode != now.inode || before.size != now.size ||
+      !sametime(before.modified, now.modified)) {
+    return false;
+  }
+  if (sametime(before.changed, now.changed)) return true;
+  if (now.links >= before.links) return false;
+  before.changed = now.changed;
+  before.links = now.links;
+  return true;
 }
 
 bool identify(int fd, Tidentity &identity) {
   struct stat status;
   if (fstat(fd, &status) != 0) return false;
-  identity = {status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+  identity = {status.st_dev,  status.st_ino,  status.st_size,
+              status.st_mtim, status.st_ctim, status.st_nlink};
   return S_ISREG(status.st_mode);
 }
 
@@ -413,6 +428,7 @@ struct Tscan {
   long questionsbelow = 0;                 // lines below line 1 that begin with '?'
   off_t *question = nullptr;               // where those begin, the first kMaxQuestions
   bool stopped = false;                    // refused in both encodings alike: no need to go on
+  bool linesdone = false;                  // refused in both: the lines need no more work
   long number = 0;                         // lines done
   // The line being read.
   off_t start = 0;
@@ -504,6 +520,8 @@ void finishline(Tscan &scan, off_t next) {
   const Tfilecheck &utf8 = scan.check[kUtf8];
   scan.stopped = cp437.failed && (!scan.utf8possible || (utf8.failed && utf8.fault == cp437.fault &&
                                                          utf8.faultline == cp437.faultline));
+  // Refused in both, for different reasons: only the encoding is still to be found.
+  scan.linesdone = !scan.active(kCp437) && !scan.active(kUtf8);
   startline(scan, next);
 }
 
@@ -533,7 +551,7 @@ size_t skipemptylines(Tscan &scan, const unsigned char *bytes, size_t i, size_t 
 
 void scanchunk(Tscan &scan, const unsigned char *bytes, size_t length, off_t base) {
   size_t i = 0;
-  while (i < length && !scan.stopped) {
+  while (i < length && !scan.stopped && !scan.linesdone) {
     if (scan.idle() && (bytes[i] == '\n' || bytes[i] == '\r')) {
       i = skipemptylines(scan, bytes, i, length, base);
       if (i == length) break;
@@ -541,6 +559,8 @@ void scanchunk(Tscan &scan, const unsigned char *bytes, size_t length, off_t bas
     const void *feed = std::memchr(bytes + i, '\n', length - i);
     size_t end = feed ? static_cast<const unsigned char *>(feed) - bytes : length;
     addsegment(scan, bytes + i, end - i);
+    // A line this long is refused in either encoding, whatever follows in it.
+    if (scan.bytes > kMaxLineBytes) return finishline(scan, base + static_cast<off_t>(end));
     if (feed == nullptr) break;
     i = end + 1;
     finishline(scan, base + static_cast<off_t>(i));
@@ -571,12 +591,13 @@ bool scanfile(Topenfile &file) {
       ctrlz = true;
     }
     if (scan.utf8possible) scan.utf8possible = addbytes(scan.decoder, bytes, length);
-    scanchunk(scan, bytes, length, offset);
+    if (!scan.linesdone) scanchunk(scan, bytes, length, offset);
+    if (scan.linesdone && !scan.utf8possible) scan.stopped = true;
     offset += got;
   }
   if (!scan.stopped) {
     // A last line without a line end is a line; an empty file is one empty line.
-    if (scan.bytes > 0 || scan.number == 0) finishline(scan, offset);
+    if (!scan.linesdone && (scan.bytes > 0 || scan.number == 0)) finishline(scan, offset);
     checkend(scan.check[kCp437]);
     if (scan.utf8possible) checkend(scan.check[kUtf8]);
     file.encodingknown = true;
@@ -665,7 +686,7 @@ Tfilestate filestate(FILE *dat) {
   Topenfile *file = fileof(dat);
   if (file == nullptr) return kFileUnreadable;
   Tidentity now;
-  if (!identify(file->text.fd, now) || !sameidentity(now, file->identity)) return kFileChanged;
+  if (!identify(file->text.fd, now) || !sameidentity(file->identity, now)) return kFileChanged;
   if (file->text.readerror || file->round.readerror) return kFileUnreadable;
   return kFileUnchanged;
 }
