@@ -38,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string text = fuzzinput::withLineEnd(fuzzinput::expectedText(bytes));
   const auto *raw = reinterpret_cast<const unsigned char *>(bytes.data());
   if (readasutf8(dat) != isutf8text(raw, bytes.size())) fault("the encoding differs");
+  if (isutf8text(raw, bytes.size()) != fuzzinput::isUtf8ByDefinition(bytes)) {
+    fault("UTF-8 told otherwise than by its definition");
+  }
   if (fuzzinput::readAll(dat) != text) fault("the stream differs from the file's text");
   std::rewind(dat);
   if (fuzzinput::readAll(dat) != text) fault("rewinding does not start over");

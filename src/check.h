@@ -13,8 +13,9 @@ struct Tcheckedline {
   long number;                // from 1
   char first;                 // the first character; '\0' for an empty line
   unsigned long long length;  // the line's length in the file, however long
-  // The ';'-separated fields up to the line's first zero byte, and the length of the longest;
-  // only needed where `wantsfields` says so.
+  // The ';'-separated fields up to the line's first zero byte, and the length of the longest
+  // (only whether it passes kMaxNameLength is looked at: a reader may give a shorter one its
+  // length in bytes); only needed where `wantsfields` says so.
   int fields;
   int longestfield;
 };

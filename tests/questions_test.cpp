@@ -153,6 +153,15 @@ TEST(Textmode, TellsUtf8FromOtherText) {
       {"\xed\xa0\x80", false},
       {"\xef\xbb\xbf", true},
       {"\xc3\xbc\x1a\xff", true},  // behind Ctrl-Z nothing counts
+      // Long runs are checked 16 bytes at a time: sequences across and inside those blocks.
+      {std::string(15, 'a') + "\xc3\xbc" + std::string(20, 'b'), true},
+      {std::string(15, 'a') + "\xc3" + std::string(20, 'b'), false},
+      {std::string(16, 'a') + "\xbc" + std::string(20, 'b'), false},
+      {std::string(40, 'a') + "\xc3\xbc\xbc" + std::string(20, 'b'), false},
+      {std::string(10, 'a') + "\xc3\xbc\xe2\x82\xac" + std::string(30, 'b'), true},
+      {std::string(31, 'a') + "\xe2\x82\xac\xc3\xbc" + std::string(30, 'b'), true},
+      {std::string(30, 'a') + "\xc0\x80" + std::string(30, 'b'), false},
+      {std::string(30, 'a') + "\xc3\xbc" + std::string(30, 'b') + "\xc3", false},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(c.utf8,
