@@ -35,7 +35,7 @@ namespace {
 constexpr unsigned char kCtrlZ = 0x1A;
 constexpr unsigned char kInverseQuestionMark = 0xA8;  // '¿' in CP437
 // A round's stream reads less at a time: a question's block is a few KiB.
-constexpr size_t kRoundChunk = 1 << 14;
+constexpr size_t kRoundChunk = 1 << 12;
 
 // Follows UTF-8 byte by byte, chunk by chunk, so that a sequence may span two chunks: whether
 // the bytes are well-formed, and the character each complete sequence stands for.
@@ -265,8 +265,23 @@ void skipbyteordermark(Ttextsource &source) {
   if (std::memcmp(source.raw + source.rawpos, "\xEF\xBB\xBF", 3) == 0) source.rawpos += 3;
 }
 
+// The CP437 bytes of the characters below U+0800, the ones that two-byte sequences hold: the
+// letters of CP437 beyond ASCII are all among them, so the common case is a look-up.
+struct Ttwobytetable {
+  unsigned char byte[0x800];
+  Ttwobytetable() {
+    for (char32_t c = 0; c < 0x800; ++c) byte[c] = cp437ofcharacter(c);
+  }
+};
+
+const Ttwobytetable &twobytetable() {
+  static const Ttwobytetable table;
+  return table;
+}
+
 // Decodes UTF-8 into CP437 bytes, one byte a character.
 size_t decodeutf8(Ttextsource &source, char *out, size_t room) {
+  const unsigned char *twobyte = twobytetable().byte;
   if (source.firstcharacter) skipbyteordermark(source);
   size_t written = 0;
   Tutf8decoder &decoder = source.decoder;
@@ -284,8 +299,7 @@ size_t decodeutf8(Ttextsource &source, char *out, size_t room) {
           written += byte != '\r';
           ++pos;
         } else if (byte >= 0xC2 && byte <= 0xDF && pos + 1 < end && (raw[pos + 1] & 0xC0) == 0x80) {
-          out[written++] = static_cast<char>(
-              cp437ofcharacter((static_cast<char32_t>(byte & 0x1F) << 6) | (raw[pos + 1] & 0x3F)));
+          out[written++] = static_cast<char>(twobyte[((byte & 0x1F) << 6) | (raw[pos + 1] & 0x3F)]);
           pos += 2;
         } else {
           break;
