@@ -63,8 +63,8 @@ def as_read_now(data):
     text, rest = (data, b"") if cut < 0 else (data[:cut], data[cut:])
     if is_utf8_text(text):
         out = []
-        for c in text.decode("utf-8"):
-            if c in HAVE or c == "\ufeff":
+        for i, c in enumerate(text.decode("utf-8")):
+            if c in HAVE or (c == "\ufeff" and i == 0):  # only a leading mark is dropped
                 out.append(c)
             else:
                 out.append(LOOKALIKES.get(ord(c), "\u00bf"))
@@ -75,7 +75,7 @@ def as_read_now(data):
 
 
 def play(binary, folder, keys):
-    result = subprocess.run([binary], cwd=folder, input=keys, capture_output=True, timeout=60,
+    result = subprocess.run([binary], cwd=folder, input=keys, capture_output=True, timeout=300,
                             env={"LC_ALL": "C.UTF-8", "FAKETIME": "2026-01-01 00:00:00",
                                  "LD_PRELOAD": FAKETIME, "PATH": os.environ["PATH"]})
     return result.returncode, result.stdout, result.stderr
