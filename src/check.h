@@ -64,8 +64,7 @@ struct Tfilecheck {
 // Whether the next line's fields are looked at: the class line at the top, and a line that
 // stands where an answer's class line belongs.
 bool wantsfields(const Tfilecheck &check, long number);
-// Whether the next line can only count: no question's block is open, so an empty line or a
-// comment changes nothing.
+// Whether no question's block is open, so that an empty line changes nothing but the count.
 inline bool idle(const Tfilecheck &check) {
   return check.active == 0;
 }
