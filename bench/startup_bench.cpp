@@ -1,7 +1,9 @@
-// Start-up and one round late in a run, on the largest legal file, each against one plain read
-// of the whole file into memory as the yardstick. The goals: a round costs no more than the
-// read, the start-up no more than three reads. The parts of the start-up are measured as well,
-// to show where its time goes. After the runs the ratios are printed.
+// Start-up and one round early and late in a run, on the largest legal file and on a file with
+// 50 MB of empty lines before its questions, each against one plain read of the whole file into
+// memory as the yardstick. The goals: the start-up no more than 5 reads in ASCII, 8 in UTF-8
+// and 20 on the empty lines; a round no more than 0.3 of a read, and 10 ms on the empty lines.
+// The parts of the start-up are measured as well, to show where its time goes. After the runs
+// the ratios are printed.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,10 +29,27 @@
 
 namespace {
 
-using largest::Encoding;
+// The files measured: the largest legal file in both encodings, and a small quiz behind 50 MB
+// of empty lines.
+enum class Kind { kAscii, kUtf8, kEmptyLines };
+constexpr Kind kKinds[] = {Kind::kAscii, Kind::kUtf8, Kind::kEmptyLines};
 
-const char *encodingName(Encoding encoding) {
-  return encoding == Encoding::kAscii ? "ascii" : "utf8";
+const char *kindName(Kind kind) {
+  return kind == Kind::kAscii ? "ascii" : kind == Kind::kUtf8 ? "utf8" : "empty-lines";
+}
+
+std::string content(Kind kind) {
+  if (kind == Kind::kAscii) return largest::file(largest::Encoding::kAscii);
+  if (kind == Kind::kUtf8) return largest::file(largest::Encoding::kUtf8);
+  std::string text =
+      "Nord;S\xc3\xbc"
+      "d\n" +
+      std::string(50 << 20, '\n');
+  for (int q = 0; q < 20; ++q)
+    text += "?Frage " + std::to_string(q) +
+            "\n!Ja\nNord\n!Nein\nS\xc3\xbc"
+            "d\n\n";
+  return text;
 }
 
 // The two files, written once into a folder that goes at exit.
@@ -40,18 +59,18 @@ class Files {
     std::string pattern = (std::filesystem::temp_directory_path() / "typwahl-bench-XXXXXX");
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     folder_ = pattern;
-    for (Encoding encoding : {Encoding::kAscii, Encoding::kUtf8}) {
-      std::string path = folder_ + "/" + encodingName(encoding) + ".dat";
-      std::ofstream(path, std::ios::binary) << largest::file(encoding);
-      paths_[static_cast<int>(encoding)] = path;
+    for (Kind kind : kKinds) {
+      std::string path = folder_ + "/" + kindName(kind) + ".dat";
+      std::ofstream(path, std::ios::binary) << content(kind);
+      paths_[static_cast<int>(kind)] = path;
     }
   }
   ~Files() { std::filesystem::remove_all(folder_); }
-  const char *path(Encoding encoding) const { return paths_[static_cast<int>(encoding)].c_str(); }
+  const char *path(Kind kind) const { return paths_[static_cast<int>(kind)].c_str(); }
 
  private:
   std::string folder_;
-  std::string paths_[2];
+  std::string paths_[3];
 };
 
 const Files &files() {
@@ -77,8 +96,8 @@ FILE *openChecked(benchmark::State &state, const char *path) {
   return dat;
 }
 
-void wholeFileRead(benchmark::State &state, Encoding encoding) {
-  const char *path = files().path(encoding);
+void wholeFileRead(benchmark::State &state, Kind kind) {
+  const char *path = files().path(kind);
   struct stat info;
   stat(path, &info);
   std::vector<char> buffer(info.st_size);
@@ -94,8 +113,8 @@ void wholeFileRead(benchmark::State &state, Encoding encoding) {
   state.SetBytesProcessed(state.iterations() * info.st_size);
 }
 
-void startUp(benchmark::State &state, Encoding encoding) {
-  const char *path = files().path(encoding);
+void startUp(benchmark::State &state, Kind kind) {
+  const char *path = files().path(kind);
   for (auto _ : state) {
     resetrun();
     FILE *dat = openChecked(state, path);
@@ -106,29 +125,33 @@ void startUp(benchmark::State &state, Encoding encoding) {
   }
 }
 
-// Which ten of the 500 questions are still open, 490 having been asked.
-enum class Open { kLastTen, kSpread };
+// Which questions are still open: in a late round the last ten, or ten spread over the file,
+// 490 having been asked; in the first round all.
+enum class Open { kLastTen, kSpread, kAll };
 
-void lateRound(benchmark::State &state, Encoding encoding, Open open) {
+void round(benchmark::State &state, Kind kind, Open open) {
   NoFrontend frontend;
   console::attach(&frontend);
   resetrun();
-  FILE *dat = openChecked(state, files().path(encoding));
+  FILE *dat = openChecked(state, files().path(kind));
   if (dat == nullptr) return;
   readclasses(dat, liste);
   setQNR(dat);
   readclock = [] { return time_t{1}; };
   randomize();
-  int asked[kMaxQuestions];
-  for (int q = 0; q < kMaxQuestions; ++q) {
-    asked[q] = open == Open::kLastTen ? q < 490 : q % 50 != 49;
+  int asked[kMaxQuestions] = {};
+  int answered = 0;
+  for (int q = 0; q < QNR && open != Open::kAll; ++q) {
+    int stride = QNR / 10;
+    asked[q] = open == Open::kLastTen ? q < QNR - 10 : q % stride != stride - 1;
+    answered += asked[q];
   }
   Tresult before;
   std::memcpy(before, liste, sizeof liste);
   for (auto _ : state) {
     std::memcpy(fragen, asked, sizeof fragen);
     std::memcpy(liste, before, sizeof liste);
-    NROQ = 490;
+    NROQ = static_cast<int16_t>(answered);
     ENDE = 0;
     Tquestion q = selectrandomq(dat);
     if (ENDE) {
@@ -144,30 +167,25 @@ void lateRound(benchmark::State &state, Encoding encoding, Open open) {
   std::fclose(dat);
 }
 
-// The parts of the start-up, each alone.
-void scanOnly(benchmark::State &state, Encoding encoding) {
-  for (auto _ : state) std::fclose(opentextmode(files().path(encoding)));
+// The parts of the start-up, each alone: the one pass (opening the file), and what follows it.
+void scanOnly(benchmark::State &state, Kind kind) {
+  for (auto _ : state) std::fclose(opentextmode(files().path(kind)));
 }
 
-void checkOnly(benchmark::State &state, Encoding encoding) {
-  FILE *dat = opentextmode(files().path(encoding));
-  char message[kMessageSize];
-  for (auto _ : state) benchmark::DoNotOptimize(checkfile(dat, message));
-  std::fclose(dat);
-}
-
-void setQNROnly(benchmark::State &state, Encoding encoding) {
-  FILE *dat = opentextmode(files().path(encoding));
+void loadOnly(benchmark::State &state, Kind kind) {
+  FILE *dat = openChecked(state, files().path(kind));
+  if (dat == nullptr) return;
   for (auto _ : state) {
-    QNR = 0;
+    resetrun();
+    readclasses(dat, liste);
     setQNR(dat);
   }
   std::fclose(dat);
 }
 
-// The text-mode stream alone, read in large blocks: what the line reader cannot go below.
-void streamOnly(benchmark::State &state, Encoding encoding) {
-  FILE *dat = opentextmode(files().path(encoding));
+// The text-mode stream alone, read in large blocks: the whole file as the line rules give it.
+void streamOnly(benchmark::State &state, Kind kind) {
+  FILE *dat = opentextmode(files().path(kind));
   static char block[1 << 16];
   for (auto _ : state) {
     std::rewind(dat);
@@ -197,12 +215,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nAs multiples of the whole-file read (goals: round <= 1, start-up <= 3):\n");
+    std::printf(
+        "\nAs multiples of the whole-file read (goals: start-up <= 5 in ASCII, <= 8 in UTF-8,"
+        " <= 20 on empty lines; a round <= 0.3, and <= 10 ms on empty lines):\n");
     for (const auto &[name, time] : times_) {
       std::string encoding = name.substr(name.rfind('/') + 1);
       auto yardstick = times_.find("WholeFileRead/" + encoding);
       if (yardstick == times_.end() || name == yardstick->first) continue;
-      std::printf("  %-36s %6.2f\n", name.c_str(), time / yardstick->second);
+      std::printf("  %-40s %7.3f  (%.3f ms)\n", name.c_str(), time / yardstick->second,
+                  time / 1000);
     }
   }
 
@@ -214,20 +235,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char **argv) {
-  for (Encoding encoding : {Encoding::kAscii, Encoding::kUtf8}) {
-    std::string suffix = std::string("/") + encodingName(encoding);
+  for (Kind kind : kKinds) {
+    std::string suffix = std::string("/") + kindName(kind);
     auto add = [&](const std::string &name, auto function, auto... extra) {
-      benchmark::RegisterBenchmark((name + suffix).c_str(), function, encoding, extra...)
+      benchmark::RegisterBenchmark((name + suffix).c_str(), function, kind, extra...)
           ->Unit(benchmark::kMicrosecond)
           ->UseRealTime();
     };
     add("WholeFileRead", wholeFileRead);
     add("StartUp", startUp);
-    add("LateRound/last-ten-open", lateRound, Open::kLastTen);
-    add("LateRound/ten-open-spread", lateRound, Open::kSpread);
+    add("Round/first", round, Open::kAll);
+    add("Round/last-ten-open", round, Open::kLastTen);
+    add("Round/ten-open-spread", round, Open::kSpread);
     add("Part/opentextmode", scanOnly);
-    add("Part/checkfile", checkOnly);
-    add("Part/setQNR", setQNROnly);
+    add("Part/readclasses+setQNR", loadOnly);
     add("Part/stream-in-blocks", streamOnly);
   }
   benchmark::Initialize(&argc, argv);

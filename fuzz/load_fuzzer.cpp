@@ -1,5 +1,7 @@
-// The start-up alone: the text-mode stream, the start-up check, the class list, the question
-// count and the line reader, each held against what the file's bytes say directly.
+// The start-up alone: the one pass that opening the file makes (its check, its question count
+// and positions, its encoding) held against the text-mode stream read line by line through the
+// same check, and the stream against what the file's bytes say directly. Both readings must
+// agree on every input: they are the program's one set of line rules.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,10 +35,58 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FILE *dat = opentextmode("typwahl.dat");
   if (dat == nullptr) fault("a readable file was not opened");
 
-  std::string text = fuzzinput::expectedText(bytes);
+  std::string text = fuzzinput::withLineEnd(fuzzinput::expectedText(bytes));
+  const auto *raw = reinterpret_cast<const unsigned char *>(bytes.data());
+  if (readasutf8(dat) != isutf8text(raw, bytes.size())) fault("the encoding differs");
+  if (isutf8text(raw, bytes.size()) != fuzzinput::isUtf8ByDefinition(bytes)) {
+    fault("UTF-8 told otherwise than by its definition");
+  }
   if (fuzzinput::readAll(dat) != text) fault("the stream differs from the file's text");
   std::rewind(dat);
   if (fuzzinput::readAll(dat) != text) fault("rewinding does not start over");
+
+  // The start-up pass's verdict against the check fed by the stream's lines.
+  Tfilecheck check;
+  if (!checklines(dat, check)) fault("the stream could not be read");
+  const Tscanned *scan = scanned(dat);
+  if (scan->refused != check.failed) fault("the pass and the stream judge the file apart");
+  if (check.failed && (scan->faultline != check.faultline || scan->fault != check.fault)) {
+    fault("the pass and the stream refuse at another line or for another reason");
+  }
+
+  // Line by line: each the text's line, cut at the limit; the count of question lines, and
+  // where each of them stands.
+  std::rewind(dat);
+  size_t start = 0;
+  int questions = 0;
+  char line[kLineBuffer];
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    std::string expected = text.substr(start, end - start);
+    long long length = readtextline(dat, line);
+    if (length != static_cast<long long>(expected.size())) fault("a line's length differs");
+    if (line != expected.substr(0, kMaxLineLength).substr(0, expected.find('\0'))) {
+      fault("readtextline gives another line");
+    }
+    if (std::feof(dat)) fault("the end comes before the last line");
+    if (line[0] == '?' && questions < kMaxQuestions) {
+      if (!scan->refused) {
+        FILE *round = openlineat(dat, scan->question[questions]);
+        if (round == nullptr) fault("a question's line cannot be opened");
+        char at[kLineBuffer];
+        if (readtextline(round, at) != length || std::strcmp(at, line) != 0) {
+          fault("a recorded position is not its question's line");
+        }
+        std::fclose(round);
+      }
+      ++questions;
+    }
+    start = end + 1;
+  }
+  if (readtextline(dat, line) != -1 || line[0] != '\0' || !std::feof(dat)) {
+    fault("no end after the last line");
+  }
+  if (!scan->refused && questions != scan->questions) fault("the question count differs");
 
   resetrun();
   char message[kMessageSize];
@@ -44,24 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     readclasses(dat, liste);
     setQNR(dat);
     if (CNR < 1 || CNR > kMaxClasses) fault("class count beyond the limits");
-    if (QNR > kMaxQuestions) fault("question count beyond the limit");
+    if (QNR != questions) fault("setQNR counts otherwise");
   } else if (std::strncmp(message, "Fehler in typwahl.dat, Zeile ", 29) != 0) {
     fault("a refusal without the usual message");
   }
-
-  // Line by line: each the file's line, cut at the limit, and the end after the last one.
-  std::rewind(dat);
-  size_t start = 0;
-  for (;;) {
-    size_t end = text.find('\n', start);
-    std::string line = text.substr(start, end == std::string::npos ? end : end - start);
-    line = line.substr(0, kMaxLineLength).c_str();
-    if (fgetline(dat) != line) fault("fgetline gives another line");
-    bool atEnd = std::feof(dat) != 0;
-    if (atEnd != (end == std::string::npos)) fault("fgetline ends in the wrong place");
-    if (atEnd) break;
-    start = end + 1;
-  }
+  if (filestate(dat) != kFileUnchanged) fault("the file looks changed");
   std::fclose(dat);
   fuzzinput::scratchFolder().leave();
   return 0;

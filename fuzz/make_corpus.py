@@ -106,6 +106,16 @@ def seeds():
     s["utf8-overlong"] = b"Nord\n?F\xe0\x80\xaf\n!a\nNord\n"
     s["utf8-surrogate"] = b"Nord\n?F\xed\xa0\x80\n!a\nNord\n"
     s["utf8-beyond-10ffff"] = b"Nord\n?F\xf4\x90\x80\x80\n!a\nNord\n"
+    s["last-answer-without-line-end"] = b"Nord\n?F\n!a\nNord\n!b" + KEYS + b"2"
+    s["last-class-line-without-line-end"] = b"Nord;Ost\n?F\n!a\nNord\n!b\nOst" + KEYS + b"2"
+    s["utf8-stand-ins"] = ("Nord;S\u00fcd\n\u2013 Kommentar \u201eso\u201c \u2026\n\n"
+                           "?F \u2039a\u203a \u2212\n!a\n\u20acuro;Nord\n\n"
+                           "\u2014\n").encode("utf-8") + KEYS + b"1"
+    # Long runs: empty lines counted in bulk, and UTF-8 checked in blocks of 16 bytes.
+    s["empty-line-runs"] = (b"Nord\n" + b"\n" * 300 + b"\r\n" * 50 + b"\r\r\n\n?F\n!a\nNord\n"
+                            + b"\n" * 77 + b"?G\n!b\n\n" + b"\n" * 9) + KEYS + b"11"
+    s["utf8-long-lines"] = ("Nord;S\u00fcd\n?" + "\u00e4b" * 90 + "\u20ac" + "\u00fc" * 81 + "\n!"
+                            + "x\u00f6" * 120 + "\nNord;" + "\u00df" * 79 + "\n").encode("utf-8") + KEYS + b"1"
     s["nul-bytes"] = b"No\0rd;Ost\n?F\0rage\n!a\0b\nNo\0rd\n" + KEYS + b"1"
     rng = random.Random(437)
     s["junk"] = bytes(rng.randrange(256) for _ in range(600))

@@ -1,4 +1,4 @@
-// The text-mode stream where it reads the file in two chunks of 64 KiB. Fuzz inputs are far
+// The text-mode stream where it reads the file in two chunks. Fuzz inputs are far
 // shorter, so each is written behind a padding of line feeds that puts its middle on the first
 // chunk's end: a UTF-8 sequence, a CR or a Ctrl-Z there meets the boundary. Slow per input,
 // which is why this is not part of load_fuzzer.
@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr size_t kChunk = 1 << 16;
-
 [[noreturn]] void fault(const char *what) {
   fuzzinput::fault("stream_fuzzer", what);
 }
@@ -29,12 +27,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string_view bytes = fuzzinput::split(data, size).file;
-  std::string padding(kChunk - bytes.size() / 2, '\n');
+  std::string padding(kTextChunk - bytes.size() / 2, '\n');
   fuzzinput::scratchFolder().enter(padding + std::string(bytes));
   FILE *dat = opentextmode("typwahl.dat");
   if (dat == nullptr) fault("a readable file was not opened");
   // Line feeds change neither the encoding found nor the text behind them.
-  std::string text = padding + fuzzinput::expectedText(bytes, false);
+  std::string text = fuzzinput::withLineEnd(padding + fuzzinput::expectedText(bytes, false));
   if (fuzzinput::readAll(dat) != text) fault("the stream differs across a chunk boundary");
   std::rewind(dat);
   if (fuzzinput::readAll(dat) != text) fault("rewinding does not start over");

@@ -6,10 +6,37 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
 #include "src/textmode.h"
 
 namespace fuzzinput {
+
+// Whether the bytes up to the first Ctrl-Z are valid UTF-8 with a character beyond ASCII, worked
+// out byte by byte from the definition (no overlong forms, no surrogates, nothing past U+10FFFF).
+inline bool isUtf8ByDefinition(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\x1a'));
+  bool beyond = false;
+  for (size_t i = 0; i < bytes.size();) {
+    unsigned char lead = static_cast<unsigned char>(bytes[i]);
+    int extra = lead < 0x80   ? 0
+                : lead < 0xC0 ? -1
+                : lead < 0xE0 ? 1
+                : lead < 0xF0 ? 2
+                : lead < 0xF8 ? 3
+                              : -1;
+    if (extra < 0 || i + extra >= bytes.size() + (extra == 0 ? 1 : 0)) return false;
+    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      c = (c << 6) | (next & 0x3F);
+    }
+    char32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (c < least[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
+    beyond = beyond || extra > 0;
+    i += extra + 1;
+  }
+  return beyond;
+}
 
 // `first`: the bytes open the file, where a byte-order mark is dropped.
 inline std::string expectedText(std::string_view bytes, bool first = true) {
@@ -29,9 +56,15 @@ inline std::string expectedText(std::string_view bytes, bool first = true) {
     bool byteOrderMark = first && i == 0 && character == 0xFEFF;
     i += extra + 1;
     if (byteOrderMark || character == '\r') continue;
-    int byte = console::unicodeToCp437(character);
-    text += static_cast<char>(byte < 0 ? '?' : byte);
+    text += static_cast<char>(cp437ofcharacter(character));
   }
+  return text;
+}
+
+// The text as a stream gives it: with a line end after a last line without one; an empty text
+// is one empty line.
+inline std::string withLineEnd(std::string text) {
+  if (text.empty() || text.back() != '\n') text += '\n';
   return text;
 }
 

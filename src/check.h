@@ -13,8 +13,9 @@ struct Tcheckedline {
   long number;                // from 1
   char first;                 // the first character; '\0' for an empty line
   unsigned long long length;  // the line's length in the file, however long
-  // The ';'-separated fields up to the line's first zero byte, and the length of the longest;
-  // only needed where `wantsfields` says so.
+  // The ';'-separated fields up to the line's first zero byte, and the length of the longest
+  // (only whether it passes kMaxNameLength is looked at: a reader may give a shorter one its
+  // length in bytes); only needed where `wantsfields` says so.
   int fields;
   int longestfield;
 };
@@ -63,8 +64,7 @@ struct Tfilecheck {
 // Whether the next line's fields are looked at: the class line at the top, and a line that
 // stands where an answer's class line belongs.
 bool wantsfields(const Tfilecheck &check, long number);
-// Whether the next line can only count: no question's block is open, so an empty line or a
-// comment changes nothing.
+// Whether no question's block is open, so that an empty line changes nothing but the count.
 inline bool idle(const Tfilecheck &check) {
   return check.active == 0;
 }

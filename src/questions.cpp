@@ -1,3 +1,9 @@
+// The question file's content for the quiz: the class list, the question count and one random
+// unasked question a round. Opening the file (textmode) has already read it once, checked it
+// and recorded where each question line begins; a round opens a short stream at its question's
+// line and reads only that block. Before and after that read the file's identity is compared
+// with the one the start-up saw: a file changed in place ends the run rather than being played
+// half old, half new, and a read that fails ends it too.
 #include "questions.h"
 
 #include <algorithm>

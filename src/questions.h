@@ -1,5 +1,5 @@
-// The question file: the line reader, the start-up check, the class list, the question count,
-// and the selection of a random unasked question.
+// The question file for the quiz: the field splitting rule, the class list, the question count,
+// and the selection and loading of a random unasked question.
 #pragma once
 
 #include <cstdio>

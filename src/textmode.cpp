@@ -16,8 +16,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -30,7 +35,7 @@ namespace {
 constexpr unsigned char kCtrlZ = 0x1A;
 constexpr unsigned char kInverseQuestionMark = 0xA8;  // '¿' in CP437
 // A round's stream reads less at a time: a question's block is a few KiB.
-constexpr size_t kRoundChunk = 1 << 14;
+constexpr size_t kRoundChunk = 1 << 12;
 
 // Follows UTF-8 byte by byte, chunk by chunk, so that a sequence may span two chunks: whether
 // the bytes are well-formed, and the character each complete sequence stands for.
@@ -77,9 +82,20 @@ struct Tutf8decoder {
   }
 };
 
+// The number of bytes that have their top bit set in a word whose other bits are clear.
+inline unsigned counttopbits(uint64_t word) {
+  return static_cast<unsigned>(((word >> 7) * 0x0101010101010101ull) >> 56);
+}
+
 // The number of leading bytes below 0x80, up to `length`.
 size_t asciirun(const unsigned char *bytes, size_t length) {
   size_t n = 0;
+#if defined(__SSE2__)
+  for (; n + 16 <= length; n += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + n));
+    if (_mm_movemask_epi8(block) != 0) break;
+  }
+#endif
   for (; n + 8 <= length; n += 8) {
     uint64_t word;
     std::memcpy(&word, bytes + n, 8);
@@ -89,11 +105,50 @@ size_t asciirun(const unsigned char *bytes, size_t length) {
   return n;
 }
 
+#if defined(__SSE2__)
+// Checks 16 bytes at once where they are ASCII and two-byte sequences only (every letter of
+// CP437 beyond ASCII is one): a lead byte C2..DF must be followed by a continuation byte 80..BF
+// and every continuation byte must follow a lead. `carry`: the block before ended on a lead.
+// Returns the bytes checked, stopping before a block with anything else.
+size_t checktwobytesequences(const unsigned char *bytes, size_t length, Tutf8decoder &decoder) {
+  const __m128i leadlow = _mm_set1_epi8(static_cast<char>(0xC2 - 1));
+  const __m128i leadhigh = _mm_set1_epi8(static_cast<char>(0xDF + 1));
+  const __m128i continuationhigh = _mm_set1_epi8(static_cast<char>(0xBF + 1));
+  unsigned carry = 0;
+  size_t i = 0;
+  for (; i + 16 <= length; i += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+    unsigned high = static_cast<unsigned>(_mm_movemask_epi8(block));
+    if (high == 0 && carry == 0) continue;
+    // As signed bytes the leads are -62..-33 and the continuation bytes -128..-65.
+    unsigned lead = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(block, leadlow), _mm_cmplt_epi8(block, leadhigh))));
+    unsigned continuation =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(block, continuationhigh)));
+    if ((high & ~(lead | continuation)) != 0 || continuation != (((lead << 1) | carry) & 0xFFFF)) {
+      break;
+    }
+    decoder.beyondascii = true;
+    carry = lead >> 15;
+  }
+  if (carry != 0) {
+    // The last lead's continuation is the first byte of what the caller reads on.
+    decoder.start(0x80, 1);
+    decoder.beyondascii = true;
+  }
+  return i;
+}
+#endif
+
 // Follows `length` bytes, the common characters the short way; false once they cannot be UTF-8.
 bool addbytes(Tutf8decoder &decoder, const unsigned char *bytes, size_t length) {
   size_t i = 0;
   while (i < length && decoder.valid) {
     if (decoder.need == 0) {
+#if defined(__SSE2__)
+      i += checktwobytesequences(bytes + i, length - i, decoder);
+      if (decoder.need > 0) continue;
+#endif
       i += asciirun(bytes + i, length - i);
       while (i + 1 < length && bytes[i] >= 0xC2 && bytes[i] <= 0xDF &&
              (bytes[i + 1] & 0xC0) == 0x80) {
@@ -210,8 +265,23 @@ void skipbyteordermark(Ttextsource &source) {
   if (std::memcmp(source.raw + source.rawpos, "\xEF\xBB\xBF", 3) == 0) source.rawpos += 3;
 }
 
+// The CP437 bytes of the characters below U+0800, the ones that two-byte sequences hold: the
+// letters of CP437 beyond ASCII are all among them, so the common case is a look-up.
+struct Ttwobytetable {
+  unsigned char byte[0x800];
+  Ttwobytetable() {
+    for (char32_t c = 0; c < 0x800; ++c) byte[c] = cp437ofcharacter(c);
+  }
+};
+
+const Ttwobytetable &twobytetable() {
+  static const Ttwobytetable table;
+  return table;
+}
+
 // Decodes UTF-8 into CP437 bytes, one byte a character.
 size_t decodeutf8(Ttextsource &source, char *out, size_t room) {
+  const unsigned char *twobyte = twobytetable().byte;
   if (source.firstcharacter) skipbyteordermark(source);
   size_t written = 0;
   Tutf8decoder &decoder = source.decoder;
@@ -229,8 +299,7 @@ size_t decodeutf8(Ttextsource &source, char *out, size_t room) {
           written += byte != '\r';
           ++pos;
         } else if (byte >= 0xC2 && byte <= 0xDF && pos + 1 < end && (raw[pos + 1] & 0xC0) == 0x80) {
-          out[written++] = static_cast<char>(
-              cp437ofcharacter((static_cast<char32_t>(byte & 0x1F) << 6) | (raw[pos + 1] & 0x3F)));
+          out[written++] = static_cast<char>(twobyte[((byte & 0x1F) << 6) | (raw[pos + 1] & 0x3F)]);
           pos += 2;
         } else {
           break;
@@ -279,18 +348,33 @@ struct Tidentity {
   off_t size;
   timespec modified;
   timespec changed;
+  nlink_t links;
 };
 
-bool sameidentity(const Tidentity &a, const Tidentity &b) {
-  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-         a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec &&
-         a.changed.tv_sec == b.changed.tv_sec && a.changed.tv_nsec == b.changed.tv_nsec;
+bool sametime(const timespec &a, const timespec &b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether `now` is still the file of `before`. Renaming another file over it, or deleting it,
+// leaves the open file as it was but takes a link away, which sets its change time: that alone
+// is no change, and `before` takes the new state.
+bool sameidentity(Tidentity &before, const Tidentity &now) {
+  if (before.device != now.device || before.inode != now.inode || before.size != now.size ||
+      !sametime(before.modified, now.modified)) {
+    return false;
+  }
+  if (sametime(before.changed, now.changed)) return true;
+  if (now.links >= before.links) return false;
+  before.changed = now.changed;
+  before.links = now.links;
+  return true;
 }
 
 bool identify(int fd, Tidentity &identity) {
   struct stat status;
   if (fstat(fd, &status) != 0) return false;
-  identity = {status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+  identity = {status.st_dev,  status.st_ino,  status.st_size,
+              status.st_mtim, status.st_ctim, status.st_nlink};
   return S_ISREG(status.st_mode);
 }
 
@@ -383,11 +467,25 @@ uint64_t zerobytes(uint64_t word) {
 size_t countcontinuations(const unsigned char *bytes, size_t length) {
   size_t count = 0;
   size_t i = 0;
+#if defined(__SSE2__)
+  // 10xxxxxx, counted in byte lanes that are summed before they can overflow.
+  const __m128i top = _mm_set1_epi8(static_cast<char>(0xC0));
+  const __m128i continuation = _mm_set1_epi8(static_cast<char>(0x80));
+  while (i + 16 <= length) {
+    __m128i lanes = _mm_setzero_si128();
+    for (int round = 0; round < 255 && i + 16 <= length; ++round, i += 16) {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(_mm_and_si128(block, top), continuation));
+    }
+    __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+#endif
   for (; i + 8 <= length; i += 8) {
     uint64_t word;
     std::memcpy(&word, bytes + i, 8);
-    // 10xxxxxx: the top bit set and the next one clear.
-    count += __builtin_popcountll(word & ~(word << 1) & 0x8080808080808080ull);
+    count += counttopbits(word & ~(word << 1) & 0x8080808080808080ull);
   }
   for (; i < length; ++i) count += (bytes[i] & 0xC0) == 0x80;
   return count;
@@ -405,7 +503,17 @@ constexpr size_t kMaxLineBytes = 4 * kMaxLineLength + 3;
 enum { kCp437, kUtf8 };
 
 struct Tscan {
-  Tfilecheck check[2];
+  Tfilecheck checks[2];
+  // Until the first byte beyond ASCII both encodings see the same lines: the UTF-8 check is the
+  // CP437 one, and is made a check of its own there.
+  bool mirrored = true;
+  Tfilecheck &check(int encoding) { return checks[mirrored ? kCp437 : encoding]; }
+  const Tfilecheck &check(int encoding) const { return checks[mirrored ? kCp437 : encoding]; }
+  void endmirror() {
+    if (!mirrored) return;
+    checks[kUtf8] = checks[kCp437];
+    mirrored = false;
+  }
   bool utf8possible = true;
   Tutf8decoder decoder;
   bool byteordermark = false;
@@ -413,6 +521,8 @@ struct Tscan {
   long questionsbelow = 0;                 // lines below line 1 that begin with '?'
   off_t *question = nullptr;               // where those begin, the first kMaxQuestions
   bool stopped = false;                    // refused in both encodings alike: no need to go on
+  bool linesdone = false;                  // refused in both: the lines need no more work
+  bool chunkbeyondascii = true;            // the chunk being read has a byte from 0x80 on
   long number = 0;                         // lines done
   // The line being read.
   off_t start = 0;
@@ -424,11 +534,11 @@ struct Tscan {
   char copy[kMaxLineBytes + 3];  // its bytes besides carriage returns, where its fields count
 
   bool active(int encoding) const {
-    return !check[encoding].failed && (encoding == kCp437 || utf8possible);
+    return !check(encoding).failed && (encoding == kCp437 || utf8possible);
   }
   bool idle() const {
-    return number > 0 && bytes == 0 && (!active(kCp437) || ::idle(check[kCp437])) &&
-           (!active(kUtf8) || ::idle(check[kUtf8]));
+    return number > 0 && bytes == 0 && (!active(kCp437) || ::idle(check(kCp437))) &&
+           (!active(kUtf8) || ::idle(check(kUtf8)));
   }
 };
 
@@ -438,8 +548,8 @@ void startline(Tscan &scan, off_t at) {
   scan.first = -1;
   scan.copied = 0;
   long next = scan.number + 1;
-  scan.copying = (scan.active(kCp437) && wantsfields(scan.check[kCp437], next)) ||
-                 (scan.active(kUtf8) && wantsfields(scan.check[kUtf8], next));
+  scan.copying = (scan.active(kCp437) && wantsfields(scan.check(kCp437), next)) ||
+                 (scan.active(kUtf8) && wantsfields(scan.check(kUtf8), next));
 }
 
 void addsegment(Tscan &scan, const unsigned char *bytes, size_t length) {
@@ -457,33 +567,81 @@ void addsegment(Tscan &scan, const unsigned char *bytes, size_t length) {
     scan.first = bytes[i];
   }
   scan.bytes += length - crs;
-  if (scan.utf8possible) scan.continuations += countcontinuations(bytes, length);
+  if (scan.utf8possible && scan.chunkbeyondascii) {
+    scan.continuations += countcontinuations(bytes, length);
+  }
   if (!scan.copying || scan.copied > kMaxLineBytes) return;
+  if (crs == 0) {
+    size_t take = std::min(length, kMaxLineBytes + 1 - scan.copied);
+    std::memcpy(scan.copy + scan.copied, bytes, take);
+    scan.copied += take;
+    return;
+  }
   for (size_t i = 0; i < length && scan.copied <= kMaxLineBytes; ++i) {
     if (bytes[i] != '\r') scan.copy[scan.copied++] = static_cast<char>(bytes[i]);
   }
 }
 
-void measure(const char *text, bool utf8, Tcheckedline &line) {
-  int longest = 0;
-  line.fields = 0;
-  int start = 0;
-  int next;
-  do {
-    int length = nextfield(text, start, &next);
-    longest = std::max(longest, static_cast<int>(countcharacters(text + start, length, utf8)));
-    ++line.fields;
-    start = next;
-  } while (next >= 0);
-  line.longestfield = longest;
+// The fields of `text` (its `length` bytes up to the first zero byte) by the rule of
+// nextfield: a field takes its first character whatever it is, then runs to the next ';'; a
+// ';' at the end opens no field. The separators are found 16 bytes at a time.
+void measure(const char *text, size_t length, bool utf8, Tcheckedline &line) {
+  const char *zero = static_cast<const char *>(std::memchr(text, '\0', length));
+  size_t n = zero ? static_cast<size_t>(zero - text) : length;
+  size_t longest = 0;
+  int fields = 0;
+  size_t start = 0;
+  // A field of no more bytes than a name may have characters passes whatever its characters:
+  // it counts by its bytes, and only a longer one is counted out.
+  auto field = [&](size_t end) {
+    ++fields;
+    size_t bytes = end - start;
+    if (bytes <= static_cast<size_t>(kMaxNameLength)) {
+      longest = std::max(longest, bytes);
+    } else if (bytes > longest) {
+      longest = std::max(longest, countcharacters(text + start, bytes, utf8));
+    }
+  };
+  auto separator = [&](size_t at) {
+    if (at == start) return true;  // a field's first character
+    field(at);
+    start = at + 1;
+    return start < n;
+  };
+  bool more = true;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i semicolons = _mm_set1_epi8(';');
+  for (; more && i + 16 <= n; i += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, semicolons)));
+    while (more && mask != 0) {
+      more = separator(i + static_cast<size_t>(__builtin_ctz(mask)));
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; more && i < n; ++i) {
+    if (text[i] == ';') more = separator(i);
+  }
+  if (more) field(std::max(n, start));
+  line.fields = fields;
+  line.longestfield = static_cast<int>(std::min<size_t>(longest, INT_MAX));
 }
 
 void finishline(Tscan &scan, off_t next) {
   long number = ++scan.number;
   if (scan.copying) std::memset(scan.copy + std::min(scan.copied, kMaxLineBytes), 0, 3);
+  // Without bytes beyond ASCII the fields measure the same in both encodings.
+  int measured = -1;
+  Tcheckedline fields = {};
   for (int encoding : {kCp437, kUtf8}) {
+    if (encoding == kUtf8 && scan.mirrored) {
+      scan.linequestion1[kUtf8] = scan.linequestion1[kCp437];
+      continue;
+    }
     if (!scan.active(encoding)) continue;
-    Tfilecheck &check = scan.check[encoding];
+    Tfilecheck &check = scan.check(encoding);
     bool utf8 = encoding == kUtf8;
     size_t skip = utf8 && number == 1 && scan.byteordermark ? 3 : 0;
     Tcheckedline line = {number, 0, scan.bytes, 0, 0};
@@ -491,7 +649,13 @@ void finishline(Tscan &scan, off_t next) {
     if (utf8) line.length = scan.bytes - scan.continuations - (skip ? 1 : 0);
     if (skip) line.first = scan.copied > skip ? scan.copy[skip] : '\0';
     if (wantsfields(check, number) && scan.copied <= kMaxLineBytes) {
-      measure(scan.copy + skip, utf8, line);
+      bool same = measured >= 0 && skip == 0 && (scan.continuations == 0 || measured == encoding);
+      if (!same) {
+        measure(scan.copy + skip, scan.copied - skip, utf8, fields);
+        measured = skip == 0 ? encoding : -1;
+      }
+      line.fields = fields.fields;
+      line.longestfield = fields.longestfield;
     }
     checkline(check, line);
     if (number == 1) scan.linequestion1[encoding] = line.first == '?';
@@ -500,10 +664,12 @@ void finishline(Tscan &scan, off_t next) {
     if (scan.questionsbelow < kMaxQuestions) scan.question[scan.questionsbelow] = scan.start;
     if (scan.questionsbelow <= kMaxQuestions) ++scan.questionsbelow;
   }
-  const Tfilecheck &cp437 = scan.check[kCp437];
-  const Tfilecheck &utf8 = scan.check[kUtf8];
+  const Tfilecheck &cp437 = scan.check(kCp437);
+  const Tfilecheck &utf8 = scan.check(kUtf8);
   scan.stopped = cp437.failed && (!scan.utf8possible || (utf8.failed && utf8.fault == cp437.fault &&
                                                          utf8.faultline == cp437.faultline));
+  // Refused in both, for different reasons: only the encoding is still to be found.
+  scan.linesdone = !scan.active(kCp437) && !scan.active(kUtf8);
   startline(scan, next);
 }
 
@@ -521,7 +687,7 @@ size_t skipemptylines(Tscan &scan, const unsigned char *bytes, size_t i, size_t 
     std::memcpy(&word, bytes + j, 8);
     uint64_t feed = zerobytes(word ^ kLineFeeds);
     if ((feed | zerobytes(word ^ kReturns)) != kHigh) break;
-    feeds += __builtin_popcountll(feed);
+    feeds += counttopbits(feed);
   }
   for (; j < length && (bytes[j] == '\n' || bytes[j] == '\r'); ++j) feeds += bytes[j] == '\n';
   if (feeds == 0) return i;
@@ -533,7 +699,7 @@ size_t skipemptylines(Tscan &scan, const unsigned char *bytes, size_t i, size_t 
 
 void scanchunk(Tscan &scan, const unsigned char *bytes, size_t length, off_t base) {
   size_t i = 0;
-  while (i < length && !scan.stopped) {
+  while (i < length && !scan.stopped && !scan.linesdone) {
     if (scan.idle() && (bytes[i] == '\n' || bytes[i] == '\r')) {
       i = skipemptylines(scan, bytes, i, length, base);
       if (i == length) break;
@@ -541,6 +707,8 @@ void scanchunk(Tscan &scan, const unsigned char *bytes, size_t length, off_t bas
     const void *feed = std::memchr(bytes + i, '\n', length - i);
     size_t end = feed ? static_cast<const unsigned char *>(feed) - bytes : length;
     addsegment(scan, bytes + i, end - i);
+    // A line this long is refused in either encoding, whatever follows in it.
+    if (scan.bytes > kMaxLineBytes) return finishline(scan, base + static_cast<off_t>(end));
     if (feed == nullptr) break;
     i = end + 1;
     finishline(scan, base + static_cast<off_t>(i));
@@ -570,21 +738,27 @@ bool scanfile(Topenfile &file) {
       length = static_cast<const unsigned char *>(at) - bytes;
       ctrlz = true;
     }
-    if (scan.utf8possible) scan.utf8possible = addbytes(scan.decoder, bytes, length);
-    scanchunk(scan, bytes, length, offset);
+    size_t ascii = asciirun(bytes, length);
+    scan.chunkbeyondascii = ascii < length;
+    if (scan.chunkbeyondascii) scan.endmirror();
+    if (scan.utf8possible && (scan.chunkbeyondascii || scan.decoder.need > 0)) {
+      scan.utf8possible = addbytes(scan.decoder, bytes, length);
+    }
+    if (!scan.linesdone) scanchunk(scan, bytes, length, offset);
+    if (scan.linesdone && !scan.utf8possible) scan.stopped = true;
     offset += got;
   }
   if (!scan.stopped) {
     // A last line without a line end is a line; an empty file is one empty line.
-    if (scan.bytes > 0 || scan.number == 0) finishline(scan, offset);
-    checkend(scan.check[kCp437]);
-    if (scan.utf8possible) checkend(scan.check[kUtf8]);
+    if (!scan.linesdone && (scan.bytes > 0 || scan.number == 0)) finishline(scan, offset);
+    checkend(scan.check(kCp437));
+    if (scan.utf8possible && !scan.mirrored) checkend(scan.check(kUtf8));
     file.encodingknown = true;
     file.scan.utf8 = isutf8(scan.decoder);
     file.text.utf8 = file.scan.utf8;
   }
   int encoding = file.encodingknown && file.scan.utf8 ? kUtf8 : kCp437;
-  const Tfilecheck &check = scan.check[encoding];
+  const Tfilecheck &check = scan.check(encoding);
   file.scan.refused = check.failed;
   file.scan.faultline = check.faultline;
   file.scan.fault = check.fault;
@@ -665,7 +839,7 @@ Tfilestate filestate(FILE *dat) {
   Topenfile *file = fileof(dat);
   if (file == nullptr) return kFileUnreadable;
   Tidentity now;
-  if (!identify(file->text.fd, now) || !sameidentity(now, file->identity)) return kFileChanged;
+  if (!identify(file->text.fd, now) || !sameidentity(file->identity, now)) return kFileChanged;
   if (file->text.readerror || file->round.readerror) return kFileUnreadable;
   return kFileUnchanged;
 }

@@ -149,6 +149,17 @@ TEST(Program, RefusesAFileBeyondTheLimitsNamingTheLine) {
        "K\n?F\n!ab" + std::string(1, '\0') + std::string(300, 'c'), 3,
        "Antwort länger als 254 Zeichen"},
       {"an empty file", "", 0, ""},
+      // A last line without a line end is checked like any other line.
+      {"a last line of 510 characters without a line end",
+       "K\n" + block("F", 1) + std::string(510, 'c'), 0, ""},
+      {"a last line of 511 characters without a line end",
+       "K\n" + block("F", 1) + std::string(511, 'c'), 6, "Zeile länger als 510 Zeichen"},
+      {"a comment where an answer belongs, on the last line", "K\n?F\n!a\nK\nKommentar", 5,
+       "Antwort oder Leerzeile erwartet"},
+      {"an answer on the last line without a class line", "K\n?F\n!a\nK\n!b", 0, ""},
+      // A stand-in for what CP437 lacks is never a mark of the file format.
+      {"a dash at the start of a comment", "K\n– Kommentar\n" + block("F", 1), 0, ""},
+      {"a euro sign at the start of a class line", "K\n?F\n!a\n€uro;Süd\n\n", 0, ""},
   };
   for (const CheckCase &c : cases) {
     Result result = runProgram(c.file);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -150,6 +153,15 @@ TEST(Textmode, TellsUtf8FromOtherText) {
       {"\xed\xa0\x80", false},
       {"\xef\xbb\xbf", true},
       {"\xc3\xbc\x1a\xff", true},  // behind Ctrl-Z nothing counts
+      // Long runs are checked 16 bytes at a time: sequences across and inside those blocks.
+      {std::string(15, 'a') + "\xc3\xbc" + std::string(20, 'b'), true},
+      {std::string(15, 'a') + "\xc3" + std::string(20, 'b'), false},
+      {std::string(16, 'a') + "\xbc" + std::string(20, 'b'), false},
+      {std::string(40, 'a') + "\xc3\xbc\xbc" + std::string(20, 'b'), false},
+      {std::string(10, 'a') + "\xc3\xbc\xe2\x82\xac" + std::string(30, 'b'), true},
+      {std::string(31, 'a') + "\xe2\x82\xac\xc3\xbc" + std::string(30, 'b'), true},
+      {std::string(30, 'a') + "\xc0\x80" + std::string(30, 'b'), false},
+      {std::string(30, 'a') + "\xc3\xbc" + std::string(30, 'b') + "\xc3", false},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(c.utf8,
@@ -344,6 +356,116 @@ TEST_F(Selection, QuestionNumbersCountClassLinesThatBeginWithAQuestionMark) {
   EXPECT_STREQ("?Q1", q0.answer[0].modclass[0].name);
   EXPECT_STREQ("b", q0.answer[1].answ);
   EXPECT_STREQ("Q1", select().quest);
+}
+
+TEST_F(Selection, ABlockAtTheFilesEndLoadsAlikeWithAndWithoutTheLastLineEnd) {
+  struct Case {
+    const char *what;
+    std::string bytes;
+    std::vector<std::string> answers;
+    std::string lastNames;
+  } cases[] = {
+      {"answer and class line", "K\n?F\n!a\nK\n!b\nL;M", {"a", "b"}, "L"},
+      {"the same with a line end", "K\n?F\n!a\nK\n!b\nL;M\n", {"a", "b"}, "L"},
+      {"an answer on the last line credits nothing", "K\n?F\n!a\nK\n!b", {"a", "b"}, ""},
+      {"the same with a line end", "K\n?F\n!a\nK\n!b\n", {"a", "b"}, ""},
+      {"CR LF, then only a CR", "K\r\n?F\r\n!a\r\nK\r\n!b\r\nL\r", {"a", "b"}, "L"},
+      {"behind Ctrl-Z nothing", "K\n?F\n!a\nK\n!b\x1a\n!c\nK\n", {"a", "b"}, ""},
+  };
+  for (const Case &c : cases) {
+    load(c.bytes, 0);
+    Tquestion q = select();
+    EXPECT_STREQ("F", q.quest) << c.what;
+    std::vector<std::string> answers;
+    for (int k = 0; q.answer[k].answ[0] != '\0'; ++k) answers.push_back(q.answer[k].answ);
+    EXPECT_EQ(c.answers, answers) << c.what;
+    EXPECT_EQ(c.lastNames, q.answer[answers.size() - 1].modclass[0].name) << c.what;
+    EXPECT_STREQ("", q.answer[answers.size()].modclass[0].name) << c.what;
+  }
+}
+
+TEST_F(Selection, ReadsEachQuestionWhereTheStartUpFoundIt) {
+  // Behind a byte-order mark line 1 is a question in UTF-8; CR LF and a long run of empty
+  // lines move the later ones; each round reads only its own block.
+  std::string bytes = "\xef\xbb\xbf?K\xc3\xa4\r\n!a\r\nK\r\n" + std::string(300000, '\n') +
+                      "?Zwei\r\n!b\r\nK\r\n\r\r\n?Drei\n!c\nK";
+  load(bytes, 0);
+  std::vector<std::string> seen;
+  for (int round = 0; round < 3; ++round) {
+    Tquestion q = select();
+    seen.push_back(std::string(q.quest) + "/" + q.answer[0].answ + "/" + q.answer[1].answ);
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ((std::vector<std::string>{"Drei/c/", "K\x84/a/", "Zwei/b/"}), seen);
+}
+
+// Plays a run in which `change` is done to typwahl.dat while the first question waits.
+class ChangingFrontend : public harness::ScriptFrontend {
+ public:
+  ChangingFrontend(const char *change) : ScriptFrontend(harness::keys("111")), change_(change) {}
+  int waitForKey(const console::Screen &screen) override {
+    if (waits.empty() && std::system(change_) != 0) ADD_FAILURE() << change_;
+    return ScriptFrontend::waitForKey(screen);
+  }
+
+ private:
+  const char *change_;
+};
+
+TEST(ChangedFile, AChangeInPlaceEndsTheRunButARenameOrDeletionDoesNot) {
+  const std::string quiz = "K;L\n?Eins\n!a\nK\n\n?Zwei\n!b\nL\n\n?Drei\n!c\nK\n";
+  const std::string changed = harness::screen("typwahl.dat wurde während des Spiels verändert !:!");
+  struct Case {
+    const char *change;
+    bool ends;
+  } cases[] = {
+      {": > typwahl.dat", true},
+      {"cp typwahl.dat copy && cat copy > typwahl.dat", true},  // the same bytes rewritten
+      {"cp typwahl.dat copy && : > typwahl.dat && cat copy > typwahl.dat", true},
+      {"printf 'K;L\\n?Eins\\n!x\\nK\\n\\n?Zwei\\n!y\\nL\\n\\n?Drei\\n!z\\nK\\n' > typwahl.dat",
+       true},
+      {"cp typwahl.dat copy && echo '?Neu' >> copy && mv copy typwahl.dat", false},
+      {"rm typwahl.dat", false},
+  };
+  for (const Case &c : cases) {
+    harness::ScratchFolder folder;
+    folder.write("typwahl.dat", quiz);
+    ChangingFrontend frontend(c.change);
+    int status = harness::runQuiz(frontend, 0);
+    if (c.ends) {
+      EXPECT_EQ(1, status) << c.change;
+      EXPECT_EQ(1u, frontend.waits.size()) << c.change;
+      EXPECT_EQ(changed, frontend.last.text()) << c.change;
+      EXPECT_EQ(
+          std::vector<std::string>{"typwahl.dat wurde w\x84hrend des Spiels ver\x84ndert !:!"},
+          frontend.reports)
+          << c.change;
+    } else {
+      EXPECT_EQ(0, status) << c.change;
+      EXPECT_EQ(3u, frontend.waits.size()) << c.change;
+      EXPECT_NE(std::string::npos, frontend.last.text().find("Anzahl Fragen  =   3 /   3"))
+          << c.change;
+    }
+  }
+}
+
+bool questionFileOpen() {
+  for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    auto target = std::filesystem::read_symlink(entry.path(), error);
+    if (!error && target.filename() == "typwahl.dat") return true;
+  }
+  return false;
+}
+
+TEST(Run, ClosesTheQuestionFileWhetherItPlaysOrIsRefused) {
+  for (const std::string &bytes : {std::string("K\n?F\n"), std::string("K\n?F\n!a\nK\n")}) {
+    harness::ScratchFolder folder;
+    folder.write("typwahl.dat", bytes);
+    harness::ScriptFrontend frontend(harness::keys("1"));
+    harness::runQuiz(frontend, 0);
+    EXPECT_FALSE(questionFileOpen()) << bytes;
+  }
 }
 
 }  // namespace
