@@ -3,8 +3,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/harness.h"
@@ -18,13 +16,6 @@ struct Result {
   std::string firstRow() const { return out.substr(0, out.find('\n')); }
 };
 
-std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Runs the program in a folder holding `questionFile` (none when null) with `keys` as input.
 Result runProgram(const std::string *questionFile, const std::string &keys) {
   harness::ScratchFolder folder;
@@ -33,8 +24,8 @@ Result runProgram(const std::string *questionFile, const std::string &keys) {
   std::string command =
       "cd '" + folder.path() + "' && LC_ALL=C.UTF-8 '" TYPWAHL_BINARY "' <keys >out 2>errors";
   int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(folder.path() + "/out"),
-          slurp(folder.path() + "/errors")};
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, harness::readFile(folder.path() + "/out"),
+          harness::readFile(folder.path() + "/errors")};
 }
 
 Result runProgram(const std::string &questionFile, const std::string &keys = "") {
@@ -61,8 +52,8 @@ TEST(Program, WhatIsNoPlainFileIsRefusedLikeAMissingFile) {
                           " && timeout 10 '" TYPWAHL_BINARY "' </dev/null >out 2>errors";
     int raw = std::system(command.c_str());
     EXPECT_EQ(1, WIFEXITED(raw) ? WEXITSTATUS(raw) : -1) << make;
-    EXPECT_EQ(0u,
-              slurp(folder.path() + "/errors").find("Fehler beim einlesen von typwahl.dat !:!\n"))
+    EXPECT_EQ(0u, harness::readFile(folder.path() + "/errors")
+                      .find("Fehler beim einlesen von typwahl.dat !:!\n"))
         << make;
   }
 }

@@ -4,20 +4,11 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/harness.h"
 
 namespace {
-
-std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A quiz without findings, one that the check warns about, and one the program refuses.
 const char kClean[] = "Ja;Nein\n?Frage\n!Ja\nJa\n!Nein\nNein\n";
@@ -41,8 +32,8 @@ Outcome run(const std::string &arguments, const std::string &output = ">out") {
                         "' && env -u TERM LC_ALL=C.UTF-8 '" TYPWAHL_BINARY "' " + arguments +
                         " </dev/null " + output + " 2>errors";
   int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(folder.path() + "/out"),
-          slurp(folder.path() + "/errors")};
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, harness::readFile(folder.path() + "/out"),
+          harness::readFile(folder.path() + "/errors")};
 }
 
 bool contains(const std::string &text, const std::string &part) {
@@ -123,7 +114,8 @@ TEST(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
       Outcome result = run(arguments, output);
       EXPECT_EQ(1, result.status) << arguments << " " << output;
       EXPECT_TRUE(contains(result.errors, "typwahl: Fehler beim Schreiben der Ausgabe: "))
-          << arguments << " " << output << "\n" << result.errors;
+          << arguments << " " << output << "\n"
+          << result.errors;
     }
   }
 }

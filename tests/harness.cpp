@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "src/questions.h"
@@ -103,6 +104,11 @@ ScratchFolder::~ScratchFolder() {
 void ScratchFolder::write(const std::string &name, const std::string &bytes) const {
   std::ofstream out(path_ + "/" + name, std::ios::binary);
   out << bytes;
+}
+
+std::string readFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string screen(const std::string &rows) {

@@ -83,6 +83,9 @@ class ScratchFolder {
   std::string previous_;
 };
 
+// The whole content of the file at `path`; empty when there is none.
+std::string readFile(const std::string &path);
+
 // A screen written as its rows, one a line from row 1 on; missing rows at the end are empty.
 std::string screen(const std::string &rows);
 

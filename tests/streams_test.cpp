@@ -9,20 +9,11 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/harness.h"
 
 namespace {
-
-std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 enum class Input { kKeys, kClosed };
 enum class Output { kFile, kFull, kClosed, kReaderGone };
@@ -70,8 +61,8 @@ Ending launch(const Setup &setup) {
   if (pipeEnds[1] >= 0) close(pipeEnds[1]);
   Ending ending;
   waitpid(child, &ending.wait, 0);
-  ending.out = slurp("out");
-  ending.errors = slurp("errors");
+  ending.out = harness::readFile("out");
+  ending.errors = harness::readFile("errors");
   return ending;
 }
 
