@@ -2,6 +2,8 @@
 // compiler, and UTF-8 for tests and messages.
 #include "cp437.h"
 
+#include "utf8.h"
+
 namespace console {
 namespace {
 
@@ -82,15 +84,14 @@ std::string cp437ToUtf8(const std::string &text) {
 
 std::string utf8ToCp437(const std::string &text) {
   std::string out;
-  for (size_t i = 0; i < text.size();) {
-    unsigned char lead = text[i];
-    int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (int k = 1; k < length && i + k < text.size(); ++k) c = (c << 6) | (text[i + k] & 0x3F);
-    int byte = unicodeToCp437(c);
-    out += static_cast<char>(byte < 0 ? '?' : byte);
-    i += length;
+  utf8::Decoder decoder;
+  for (unsigned char byte : text) {
+    char32_t c = decoder.add(byte);
+    if (c == utf8::kMore) continue;
+    int cp437 = c == utf8::kInvalid ? -1 : unicodeToCp437(c);
+    out += static_cast<char>(cp437 < 0 ? '?' : cp437);
   }
+  if (decoder.inside()) out += '?';  // cut short at the end
   return out;
 }
 

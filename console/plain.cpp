@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "cp437.h"
+#include "utf8.h"
 
 namespace console {
 namespace {
@@ -35,10 +36,6 @@ void appendConverted(std::string &out, iconv_t converter, const char *utf8, size
   out.append(buffer, result - buffer);
 }
 
-size_t utf8Length(unsigned char lead) {
-  return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-}
-
 }  // namespace
 
 GlyphWriter::GlyphWriter() : GlyphWriter(nl_langinfo(CODESET)) {}
@@ -60,7 +57,7 @@ std::string GlyphWriter::encode(const std::string &utf8Row) const {
   if (converter_ == kNoConverter) return utf8Row;
   std::string out;
   for (size_t i = 0; i < utf8Row.size();) {
-    size_t length = utf8Length(static_cast<unsigned char>(utf8Row[i]));
+    size_t length = utf8::sequenceLength(static_cast<unsigned char>(utf8Row[i]));
     appendConverted(out, converter_, utf8Row.data() + i, length);
     i += length;
   }

@@ -12,6 +12,8 @@ namespace fuzzinput {
 
 // Whether the bytes up to the first Ctrl-Z are valid UTF-8 with a character beyond ASCII, worked
 // out byte by byte from the definition (no overlong forms, no surrogates, nothing past U+10FFFF).
+// Written apart from the program's decoder (console/utf8.h) on purpose: a fault in that one must
+// not be shared by the code that judges it.
 inline bool isUtf8ByDefinition(std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find('\x1a'));
   bool beyond = false;

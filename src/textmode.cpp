@@ -28,6 +28,7 @@
 
 #include "../console/console.h"
 #include "../console/cp437.h"
+#include "../console/utf8.h"
 #include "questions.h"
 
 namespace {
@@ -38,48 +39,25 @@ constexpr unsigned char kInverseQuestionMark = 0xA8;  // '¿' in CP437
 constexpr size_t kRoundChunk = 1 << 12;
 
 // Follows UTF-8 byte by byte, chunk by chunk, so that a sequence may span two chunks: whether
-// the bytes are well-formed, and the character each complete sequence stands for.
+// the bytes are well-formed, whether any goes beyond ASCII, and the character each complete
+// sequence stands for.
 struct Tutf8decoder {
-  int need = 0;        // continuation bytes still due
-  char32_t value = 0;  // the character so far
-  int length = 0;      // bytes of the current sequence
+  utf8::Decoder sequence;
+  char32_t value = 0;  // the character that the last complete sequence stands for
   bool valid = true;
   bool beyondascii = false;
 
   void add(unsigned char byte) {
-    if (need > 0) {
-      if ((byte & 0xC0) != 0x80) {
-        valid = false;
-        return;
-      }
-      value = (value << 6) | (byte & 0x3F);
-      if (--need == 0) finishsequence();
-      return;
-    }
-    if (byte < 0x80) return;
-    beyondascii = true;
-    if (byte >= 0xC2 && byte <= 0xDF) {
-      start(byte & 0x1F, 1);
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-      start(byte & 0x0F, 2);
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-      start(byte & 0x07, 3);
-    } else {
+    beyondascii |= byte >= 0x80;
+    char32_t character = sequence.add(byte);
+    if (character == utf8::kInvalid) {
       valid = false;
+    } else if (character != utf8::kMore) {
+      value = character;
     }
   }
-
-  void start(char32_t bits, int continuation) {
-    value = bits;
-    need = continuation;
-    length = continuation + 1;
-  }
-
-  void finishsequence() {
-    bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
-    bool surrogate = value >= 0xD800 && value <= 0xDFFF;
-    if (overlong || surrogate || value > 0x10FFFF) valid = false;
-  }
+  // Whether a sequence has begun and is not yet whole.
+  bool inside() const { return sequence.inside(); }
 };
 
 // The number of bytes that have their top bit set in a word whose other bits are clear.
@@ -133,8 +111,7 @@ size_t checktwobytesequences(const unsigned char *bytes, size_t length, Tutf8dec
   }
   if (carry != 0) {
     // The last lead's continuation is the first byte of what the caller reads on.
-    decoder.start(0x80, 1);
-    decoder.beyondascii = true;
+    decoder.add(bytes[i - 1]);
   }
   return i;
 }
@@ -144,10 +121,10 @@ size_t checktwobytesequences(const unsigned char *bytes, size_t length, Tutf8dec
 bool addbytes(Tutf8decoder &decoder, const unsigned char *bytes, size_t length) {
   size_t i = 0;
   while (i < length && decoder.valid) {
-    if (decoder.need == 0) {
+    if (!decoder.inside()) {
 #if defined(__SSE2__)
       i += checktwobytesequences(bytes + i, length - i, decoder);
-      if (decoder.need > 0) continue;
+      if (decoder.inside()) continue;
 #endif
       i += asciirun(bytes + i, length - i);
       while (i + 1 < length && bytes[i] >= 0xC2 && bytes[i] <= 0xDF &&
@@ -164,7 +141,7 @@ bool addbytes(Tutf8decoder &decoder, const unsigned char *bytes, size_t length) 
 }
 
 bool isutf8(const Tutf8decoder &decoder) {
-  return decoder.valid && decoder.need == 0 && decoder.beyondascii;
+  return decoder.valid && !decoder.inside() && decoder.beyondascii;
 }
 
 // Reads up to `room` bytes at `offset`, again after an interrupted call; -1 on an error.
@@ -291,7 +268,7 @@ size_t decodeutf8(Ttextsource &source, char *out, size_t room) {
     const size_t end = source.rawlength;
     // The common characters take the short way: ASCII, and two-byte sequences whole in the
     // chunk, which hold every letter of CP437 beyond ASCII.
-    if (decoder.need == 0) {
+    if (!decoder.inside()) {
       while (written < room && pos < end) {
         unsigned char byte = raw[pos];
         if (byte < 0x80) {
@@ -315,7 +292,7 @@ size_t decodeutf8(Ttextsource &source, char *out, size_t room) {
     if (!decoder.valid) {
       decoder = Tutf8decoder();
       out[written++] = static_cast<char>(kInverseQuestionMark);
-    } else if (decoder.need == 0) {
+    } else if (!decoder.inside()) {
       out[written++] = static_cast<char>(cp437ofcharacter(decoder.value));
     }
   }
@@ -741,7 +718,7 @@ bool scanfile(Topenfile &file) {
     size_t ascii = asciirun(bytes, length);
     scan.chunkbeyondascii = ascii < length;
     if (scan.chunkbeyondascii) scan.endmirror();
-    if (scan.utf8possible && (scan.chunkbeyondascii || scan.decoder.need > 0)) {
+    if (scan.utf8possible && (scan.chunkbeyondascii || scan.decoder.inside())) {
       scan.utf8possible = addbytes(scan.decoder, bytes, length);
     }
     if (!scan.linesdone) scanchunk(scan, bytes, length, offset);

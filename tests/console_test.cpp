@@ -1,3 +1,4 @@
+// The console layer: the screen model, the code page, the UTF-8 decoder and the plain front end.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -7,6 +8,7 @@
 #include "console/cp437.h"
 #include "console/plain.h"
 #include "console/screen.h"
+#include "console/utf8.h"
 
 using console::Screen;
 
@@ -92,6 +94,43 @@ TEST(Screen, ShowsEveryByteAsAGlyph) {
   screen.put("\x1b[2J\x01\x7f\x84\x94\x81\x8e\x99\x9a\xe1\xff!");
   EXPECT_EQ("←[2J☺⌂äöüÄÖÜß\u00a0!", screen.rowText(1));
   EXPECT_EQ(16, screen.column());
+}
+
+// What the decoder gives for each byte of `bytes`: characters as U+XXXX, kMore as '+', kInvalid
+// as '!'.
+std::string decoded(const std::string &bytes) {
+  utf8::Decoder decoder;
+  std::string out;
+  for (unsigned char byte : bytes) {
+    char32_t c = decoder.add(byte);
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X ", static_cast<unsigned>(c));
+    out += c == utf8::kMore ? "+ " : c == utf8::kInvalid ? "! " : text;
+  }
+  return out;
+}
+
+TEST(Utf8Decoder, TakesOnlyTheShortestFormOfEachCharacter) {
+  struct Case {
+    const char *bytes;
+    const char *expected;
+  } cases[] = {
+      {"A", "U+0041 "},
+      {"\xC3\xA4", "+ U+00E4 "},
+      {"\xE2\x80\x93", "+ + U+2013 "},
+      {"\xF0\x9F\x98\x80", "+ + + U+1F600 "},
+      {"\xC0\x80", "! ! "},              // an overlong lead byte
+      {"\xE0\x80\x80", "+ + ! "},        // an overlong three-byte form
+      {"\xED\xA0\x80", "+ + ! "},        // a surrogate
+      {"\xF4\x90\x80\x80", "+ + + ! "},  // beyond U+10FFFF
+      {"\xC3"
+       "A",
+       "+ ! "},  // a sequence broken off: the byte that broke it is spent
+      {"\x80"
+       "A",
+       "! U+0041 "},  // a continuation without a lead
+  };
+  for (const Case &c : cases) EXPECT_EQ(c.expected, decoded(c.bytes)) << c.bytes;
 }
 
 TEST(Cp437, RoundTripsEveryByteBeyondAscii) {
