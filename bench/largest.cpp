@@ -1,4 +1,4 @@
-#include "largest.h"
+#include "bench/largest.h"
 
 #include <cstdio>
 #include <vector>

@@ -2,7 +2,7 @@
 // by a front end.
 #pragma once
 
-#include "screen.h"
+#include "console/screen.h"
 
 namespace console {
 

@@ -1,8 +1,8 @@
 // The code page's glyphs both ways: the table of CP437 glyphs, its reverse made by the
 // compiler, and UTF-8 for tests and messages.
-#include "cp437.h"
+#include "console/cp437.h"
 
-#include "utf8.h"
+#include "console/utf8.h"
 
 namespace console {
 namespace {

@@ -1,6 +1,6 @@
 // The plain front end: frames written as text in the locale's character set, keys read as the
 // bytes of a stream.
-#include "plain.h"
+#include "console/plain.h"
 
 #include <langinfo.h>
 
@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cp437.h"
-#include "utf8.h"
+#include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace console {
 namespace {

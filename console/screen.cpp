@@ -1,8 +1,8 @@
-#include "screen.h"
+#include "console/screen.h"
 
 #include <cstring>
 
-#include "cp437.h"
+#include "console/cp437.h"
 
 namespace console {
 

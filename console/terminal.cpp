@@ -1,6 +1,6 @@
 // The terminal front end: the screen model drawn full-screen through ncursesw, keys read one
 // at a time, and the terminal given back as it was on every way out.
-#include "terminal.h"
+#include "console/terminal.h"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "cp437.h"
+#include "console/cp437.h"
 
 namespace console {
 namespace {

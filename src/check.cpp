@@ -4,7 +4,7 @@
 // each line then advances every open reading, which ends at the empty line, at the file's end
 // or at its first fault. The program stops at the first fault; `listfaults` goes on to the end.
 // Below it, the authors' check of `typwahl --check`, which builds on both.
-#include "check.h"
+#include "src/check.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,15 +20,15 @@
 #include <string>
 #include <vector>
 
-#include "../console/console.h"
-#include "../console/cp437.h"
-#include "../console/plain.h"
-#include "../console/utf8.h"
-#include "questions.h"
-#include "screens.h"
-#include "strings.h"
-#include "textmode.h"
-#include "typwahl.h"
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/plain.h"
+#include "console/utf8.h"
+#include "src/questions.h"
+#include "src/screens.h"
+#include "src/strings.h"
+#include "src/textmode.h"
+#include "src/typwahl.h"
 
 void faultreason(Tfault fault, char reason[kReasonSize]) {
   switch (fault) {

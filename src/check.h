@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "records.h"
+#include "src/records.h"
 
 // What the check looks at in one line, in the characters of the encoding the file is read in.
 struct Tcheckedline {

@@ -1,6 +1,6 @@
 // The command line: options read with getopt_long; the authors' check, the usage and the
 // version written here.
-#include "commandline.h"
+#include "src/commandline.h"
 
 #include <getopt.h>
 
@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../console/plain.h"
-#include "check.h"
-#include "typwahl.h"
+#include "console/plain.h"
+#include "src/check.h"
+#include "src/typwahl.h"
 
 #ifndef TYPWAHL_VERSION
 #define TYPWAHL_VERSION "unbekannt"

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "../console/console.h"
-#include "../console/plain.h"
-#include "../console/terminal.h"
-#include "commandline.h"
-#include "typwahl.h"
+#include "console/console.h"
+#include "console/plain.h"
+#include "console/terminal.h"
+#include "src/commandline.h"
+#include "src/typwahl.h"
 
 namespace {
 

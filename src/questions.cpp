@@ -4,17 +4,17 @@
 // line and reads only that block. Before and after that read the file's identity is compared
 // with the one the start-up saw: a file changed in place ends the run rather than being played
 // half old, half new, and a read that fails ends it too.
-#include "questions.h"
+#include "src/questions.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 
-#include "scoring.h"
-#include "strings.h"
-#include "textmode.h"
-#include "typwahl.h"
+#include "src/scoring.h"
+#include "src/strings.h"
+#include "src/textmode.h"
+#include "src/typwahl.h"
 
 time_t (*readclock)() = [] { return std::time(nullptr); };
 

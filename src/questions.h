@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "records.h"
+#include "src/records.h"
 
 // The next line of the file as readtextline reads it; valid until the next call. After the
 // last line an empty line comes back and the file is in its end-of-file state.

@@ -1,6 +1,6 @@
-#include "scoring.h"
+#include "src/scoring.h"
 
-#include "strings.h"
+#include "src/strings.h"
 
 namespace {
 

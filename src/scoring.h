@@ -1,7 +1,7 @@
 // The result list's two orders, and crediting the classes of a chosen answer.
 #pragma once
 
-#include "records.h"
+#include "src/records.h"
 
 // Alphabetical, ignoring letter case; all points 0; the counter row and end mark appended.
 void sortclasses(Tklasse *res);

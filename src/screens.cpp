@@ -1,11 +1,11 @@
-#include "screens.h"
+#include "src/screens.h"
 
 #include <cstdio>
 
-#include "../console/console.h"
-#include "questions.h"
-#include "scoring.h"
-#include "strings.h"
+#include "console/console.h"
+#include "src/questions.h"
+#include "src/scoring.h"
+#include "src/strings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "records.h"
+#include "src/records.h"
 
 // Shows an unasked question with its answers and waits for 0 (end) or an answer's number.
 void askquestion(FILE *dat);

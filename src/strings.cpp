@@ -1,6 +1,6 @@
-#include "strings.h"
+#include "src/strings.h"
 
-#include "../console/console.h"
+#include "console/console.h"
 
 void strcopyp(const char *s, STRING d, int start, char c) {
   int i = start;

@@ -1,7 +1,7 @@
 // Copying, matching and ordering names, and word-wrapped printing.
 #pragma once
 
-#include "records.h"
+#include "src/records.h"
 
 // Copies s[start..] into d up to, not including, the first `c` or terminator.
 void strcopyp(const char *s, STRING d, int start, char c);

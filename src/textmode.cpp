@@ -10,7 +10,7 @@
 // converted to CP437 one byte a character, a line end added after a last line without one. The
 // file's identity is taken at opening; a round compares it before and after its reads, so that
 // a run plays the file it checked or ends.
-#include "textmode.h"
+#include "src/textmode.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,10 +26,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "../console/console.h"
-#include "../console/cp437.h"
-#include "../console/utf8.h"
-#include "questions.h"
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/utf8.h"
+#include "src/questions.h"
 
 namespace {
 

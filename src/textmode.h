@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "check.h"
-#include "records.h"
+#include "src/check.h"
+#include "src/records.h"
 
 // The size of every read from the question file.
 constexpr size_t kTextChunk = 1 << 16;

@@ -1,4 +1,4 @@
-#include "typwahl.h"
+#include "src/typwahl.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,12 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "../console/console.h"
-#include "check.h"
-#include "questions.h"
-#include "scoring.h"
-#include "screens.h"
-#include "textmode.h"
+#include "console/console.h"
+#include "src/check.h"
+#include "src/questions.h"
+#include "src/scoring.h"
+#include "src/screens.h"
+#include "src/textmode.h"
 
 int16_t ENDE = 0;
 int16_t QNR = 0;

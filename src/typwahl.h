@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "records.h"
+#include "src/records.h"
 
 // Opens the question file; when it cannot, shows why and ends the program.
 FILE *openfile(const char *name, const char *mode);
