@@ -1,3 +1,5 @@
+// Writes the largest question file the limits allow, line by line, in ASCII or with umlauts in
+// UTF-8.
 #include "bench/largest.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The result list's two insertion sorts (by name after loading, by points after each round)
+// and the crediting of an answer's classes by the prefix match.
 #include "src/scoring.h"
 
 #include "src/strings.h"

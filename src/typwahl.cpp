@@ -1,3 +1,6 @@
+// The run globals and the flow of one run: open and check the question file, load the classes
+// and the question count, play rounds until the end flag, then the closing message. Failures
+// end the program through endprogram, with the message on a cleared screen.
 #include "src/typwahl.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,6 @@
+// The question file's reading: the line reader in text mode, encodings and stand-ins, the class
+// list, the question count, the random source, the selection and the loader, and a file
+// changed under a run.
 #include "src/questions.h"
 
 #include <gtest/gtest.h>
@@ -258,19 +261,23 @@ TEST(SetQNR, CountsEveryLineThatBeginsWithAQuestionMark) {
   EXPECT_EQ(1, countQuestions("\r\n?x\x1a\n?y\n"));         // Ctrl-Z ends the file
 }
 
-TEST(Random, FollowsTheGenerator) {
-  harness::ScratchFolder folder;
-  readclock = [] { return time_t{1}; };
+// Seeds the random source from a clock that reads `seconds`, the real clock back afterwards.
+void seedwith(time_t seconds) {
+  static time_t fixed;
+  fixed = seconds;
+  harness::Override<decltype(readclock)> clock(readclock, [] { return fixed; });
   randomize();
+}
+
+TEST(Random, FollowsTheGenerator) {
+  seedwith(1);
   EXPECT_EQ(346 * 10 / 32768, random(10));
   EXPECT_EQ(130 * 1000 / 32768, random(1000));  // 130 / 32768 of 1000 is 3
-  readclock = [] { return time_t{0}; };
-  randomize();
+  seedwith(0);
   EXPECT_EQ(0, random(32767));
   EXPECT_EQ(346 * 500 / 32768, random(500));
   EXPECT_EQ(0, random(0));
-  readclock = [] { return time_t{0x12340001}; };  // only the low 16 bits seed
-  randomize();
+  seedwith(0x12340001);  // only the low 16 bits seed
   EXPECT_EQ(346 * 32768 / 32768, random(32768));
 }
 
@@ -282,10 +289,7 @@ class Selection : public ::testing::Test {
     file_ = std::make_unique<QuestionFile>(bytes);
     resetrun();
     setQNR(file_->get());
-    static time_t fixed;
-    fixed = seed;
-    readclock = [] { return fixed; };
-    randomize();
+    seedwith(seed);
   }
   Tquestion select() { return selectrandomq(file_->get()); }
 

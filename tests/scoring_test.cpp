@@ -1,3 +1,4 @@
+// The result list's two sorts and the crediting of answers, on the global list.
 #include "src/scoring.h"
 
 #include <gtest/gtest.h>

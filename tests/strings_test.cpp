@@ -1,3 +1,5 @@
+// The string functions and putstring, the latter on the screen model from given cursor
+// positions.
 #include "src/strings.h"
 
 #include <gtest/gtest.h>
