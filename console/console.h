@@ -36,7 +36,8 @@ class NullFrontend : public Frontend {
   void finish(const Screen &) override {}
 };
 
-// The front end that the functions below serve from now on; the screen is cleared.
+// The front end that the functions below serve from now on (null: none, as before the first);
+// the screen is cleared.
 void attach(Frontend *frontend);
 const Screen &screen();
 

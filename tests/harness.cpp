@@ -61,6 +61,10 @@ int runQuiz(console::Frontend &frontend, time_t seed) {
   fixedClock = seed;
   Override<decltype(readclock)> clock(readclock, [] { return fixedClock; });
   Override<decltype(exitprogram)> exit(exitprogram, [](int status) { throw ProgramEnd{status}; });
+  // The front end lives no longer than this run: the next reader of the file must not find it.
+  struct Detach {
+    ~Detach() { console::attach(nullptr); }
+  } detach;
   console::attach(&frontend);
   try {
     typwahl();
