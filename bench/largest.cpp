@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the largest question file the limits allow, line by line, in ASCII or with umlauts in
 // UTF-8.
 #include "bench/largest.h"

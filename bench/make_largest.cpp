@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the largest legal question file to standard output:
 //   make_largest [ascii|utf8] > typwahl.dat
 #include <cstdio>

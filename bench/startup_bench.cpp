@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up and one round early and late in a run, on the largest legal file and on a file with
 // 50 MB of empty lines before its questions, each against one plain read of the whole file into
 // memory as the yardstick. The goals: the start-up no more than 5 reads in ASCII, 8 in UTF-8

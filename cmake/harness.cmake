@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The in-process player of the quiz (tests/harness.cpp), shared by the test suite and the fuzz
 # targets: whichever of them is configured first defines it, the other reuses it.
 include_guard(GLOBAL)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation and packaging.
 #
 #   cmake --install build --strip --prefix /usr/local   the program in bin/, manual, docs, sample

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The generator of the largest legal question file, shared by the limits tests and the
 # benchmarks: whichever of them is configured first defines it, the other reuses it.
 include_guard(GLOBAL)

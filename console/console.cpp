@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The quiz-facing console: every call works on the one screen model, and the front end is
 // asked only to show it at a wait for a key and at the end.
 #include "console/console.h"

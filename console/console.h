@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text console the quiz writes to and reads keys from: one screen model, shown to a person
 // by a front end.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The code page's glyphs both ways: the table of CP437 glyphs, its reverse made by the
 // compiler, and UTF-8 for tests and messages.
 #include "console/cp437.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's code page: every screen cell and every text of the quiz is a CP437 byte.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain front end: frames written as text in the locale's character set, keys read as the
 // bytes of a stream.
 #include "console/plain.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The front end for pipes and scripts: keys are the bytes of an input stream, and the screen
 // is written as text frames.
 #pragma once

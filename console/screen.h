@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen model: 80 x 25 cells of CP437 bytes and a teletype cursor.
 #pragma once
 

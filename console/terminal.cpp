@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal front end: the screen model drawn full-screen through ncursesw, keys read one
 // at a time, and the terminal given back as it was on every way out.
 #include "console/terminal.h"

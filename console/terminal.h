@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The front end for a person at a terminal, through ncursesw.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's one UTF-8 decoder: for the question file's reading, the code page's text
 // helpers, the plain front end and the authors' check. It takes one byte at a time, so that a
 // character may span two chunks of a file; it accepts only the shortest form of each character

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The folder in which an input's typwahl.dat is written and played. The fuzzer's own paths
 // (corpus, artifacts) are relative to the folder it started in, so the scratch folder is the
 // current one only while an input runs; a crash inside a run writes its artifact there unless

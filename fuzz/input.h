@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a fuzz input is read: the bytes before the first kKeysMark are typwahl.dat, the bytes
 // after it the keys typed at the quiz. Without the mark the whole input is the file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up alone: the one pass that opening the file makes (its check, its question count
 // and positions, its encoding) held against the text-mode stream read line by line through the
 // same check, and the stream against what the file's bytes say directly. Both readings must

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the seed corpus of the fuzz targets into fuzz/corpus/.
 
 Each seed is a question file, optionally followed by "--keys--" and the keys typed at it (see

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays one whole run per input, as a new process would: the question file and the keys come
 // from the input (see input.h), the frames go nowhere.
 #include <cstdio>

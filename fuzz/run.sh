@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The checks beyond the ordinary test suite:
 #   1. the whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 #      (cmake --preset sanitize, into build-sanitize) and run there;

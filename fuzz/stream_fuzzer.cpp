@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text-mode stream where it reads the file in two chunks. Fuzz inputs are far
 // shorter, so each is written behind a padding of line feeds that puts its middle on the first
 // chunk's end: a UTF-8 sequence, a CR or a Ctrl-Z there meets the boundary. Slow per input,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a question file's bytes say its text is, worked out in one go over the whole file, to
 // hold the text-mode stream against, which works chunk by chunk.
 #pragma once

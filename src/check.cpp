@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up check: each line is fed in order with what the check needs of it (its first
 // character, its length in the file, its fields where they matter), and the check follows the
 // blocks of every question as the selection would read them. A question line opens a reading;

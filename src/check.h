@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up check of the question file: every line tested against the limits of the records
 // and against the block structure that the selection will read, fed one line at a time, so that
 // the reader's one pass at start-up and a line-by-line reading share it.

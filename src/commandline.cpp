@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: options read with getopt_long; the authors' check, the usage and the
 // version written here.
 #include "src/commandline.h"

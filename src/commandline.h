@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: what a run is asked to do, read with getopt_long, and every answer that is
 // not playing (the authors' check, the usage, the version, a misuse).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process: sets up its standard streams and locale, reads the command line, picks the front
 // end for where it runs, then plays one quiz (or does what the command line asks instead).
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The question file's content for the quiz: the class list, the question count and one random
 // unasked question a round. Opening the file (textmode) has already read it once, checked it
 // and recorded where each question line begins; a round opens a short stream at its question's

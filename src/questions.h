@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The question file for the quiz: the field splitting rule, the class list, the question count,
 // and the selection and loading of a random unasked question.
 #pragma once

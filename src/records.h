@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The records, limits and run globals of one quiz run.
 #pragma once
 

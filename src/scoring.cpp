@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The result list's two insertion sorts (by name after loading, by points after each round)
 // and the crediting of an answer's classes by the prefix match.
 #include "src/scoring.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The result list's two orders, and crediting the classes of a chosen answer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The question dialogue (layout, key input) and the results screen in up to three columns.
 #include "src/screens.h"
 

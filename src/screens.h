@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The question dialogue and the results screen.
 #pragma once
 

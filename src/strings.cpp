@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The string functions of the quiz (copies, the prefix match, the name order) and putstring,
 // which prints a text word by word and wraps before a word that would pass the right limit.
 #include "src/strings.h"

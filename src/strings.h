@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Copying, matching and ordering names, and word-wrapped printing.
 #pragma once
 

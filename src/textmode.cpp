@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The question file's reading. Opening it makes the one pass over its bytes that the start-up
 // needs: in large reads it finds the end of the text (Ctrl-Z), tells whether the file is UTF-8,
 // feeds every line to the start-up check in both encodings at once (the line structure is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The question file in text mode: carriage returns dropped, Ctrl-Z ends the file, a file in
 // UTF-8 read as the console's CP437 bytes, and a last line without a line end read as if it had
 // one. Opening the file reads it once, checks it and records where its questions stand; the

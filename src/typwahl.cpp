@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run globals and the flow of one run: open and check the question file, load the classes
 // and the question count, play rounds until the end flag, then the closing message. Failures
 // end the program through endprogram, with the message on a cleared screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The quiz run from start to end, and the question file's opening and closing.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The authors' check: each warning on a small file that shows it, the faults, the notes on
 // what the classes can reach, the summary and the status.
 #include <gtest/gtest.h>

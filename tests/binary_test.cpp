@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program, run as a user's script would run it: in a folder, through a pipe.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up check as the authors' tools use it: every fault of a file, not only the first.
 #include "src/check.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of the built program: which file it plays or checks, the help and version
 // texts, and what a misuse gets, each with its exit status.
 #include <gtest/gtest.h>

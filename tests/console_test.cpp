@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console layer: the screen model, the code page, the UTF-8 decoder and the plain front end.
 #include <gtest/gtest.h>
 

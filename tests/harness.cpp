@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays the quiz in-process against the screen model: a scratch folder for the question file,
 // scripted keys, a fixed clock, and the program's end caught instead of taken.
 #include "tests/harness.h"

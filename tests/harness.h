@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays the quiz in-process on a question file and a key script, through the screen model.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The question file's reading: the line reader in text mode, encodings and stand-ins, the class
 // list, the question count, the random source, the selection and the loader, and a file
 // changed under a run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The question file's reader through the built program: lines of gigabytes, and a file that
 // changes between two keys in plain mode.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The result list's two sorts and the crediting of answers, on the global list.
 #include "src/scoring.h"
 

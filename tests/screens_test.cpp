@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole screens of scripted runs: what a person sees at every wait for a key and at the end.
 #include <gtest/gtest.h>
 

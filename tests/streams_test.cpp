@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program with its standard streams as callers leave them: closed, full, a pipe whose
 // reader has gone; and the reason on standard error when the question file cannot be opened.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The string functions and putstring, the latter on the screen model from given cursor
 // positions.
 #include "src/strings.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Plays question files through two builds of typwahl and compares what they show.
 
   compare.py OLD NEW [--random N] [--seed S] FILE_OR_FOLDER...

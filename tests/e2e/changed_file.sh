@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # typwahl.dat truncated or rewritten in place while a question waits: the next round ends the
 # program on a cleared screen with the message on row 1, terminal restored, status 1. A file
 # renamed over it changes nothing: the run plays the file it checked.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `typwahl --check` in a terminal leaves it alone: no screen is drawn or cleared, the terminal
 # settings stay as they were, and the findings stand under the command as a pipe gets them,
 # followed by the shell's prompt.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The number pad answers as the digit keys do. The program switches the terminal's keypad mode
 # on, so in tmux its digits arrive as ESC O p to ESC O y, or as the keypad's corner and centre
 # keys where the terminal description names them; KP0 ends the quiz.

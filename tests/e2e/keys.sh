@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Keys that are no answer leave the question as it is. Most cursor and function keys arrive as
 # escape sequences with digits in them (F5 is ESC [ 1 5 ~); read byte by byte they would answer
 # the question or, with a 0, end the quiz. Of the number pad only the digits count, and only

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # Shared by the end-to-end tests: a private tmux server with one 80 x 25 pane running an
 # interactive shell, in which the test types the command that starts the program.

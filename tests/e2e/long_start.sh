@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Ctrl-C and SIGTERM during a long start-up (a file of many short comment lines, each of which
 # the start-up check must look at) end the program at once, terminal restored, not only once
 # the first key is awaited.

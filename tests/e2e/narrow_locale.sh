@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # In the C and POSIX locales, which many containers and ssh sessions have, the character type
 # is plain ASCII; the terminal front end writes UTF-8 there, as plain mode does, so that the
 # umlauts and the glyphs of control bytes show: on the question screen, in the size hint and in

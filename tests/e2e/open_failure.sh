@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Without a readable typwahl.dat in the working folder the program says so on row 1 and ends
 # with status 1; the message stays on the visible screen, followed by the line on standard
 # error that names the folder and the reason, and the prompt right below.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # One whole quiz in the terminal with a fixed random seed: the question screens, the results
 # under the next question, and the last screen that stays in the terminal after the end; on
 # the terminal tmux describes, which has an alternate screen, and on one without; in a window

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A window smaller than 80 x 24 shows a hint in place of the screen; keys typed meanwhile
 # answer nothing, for the player cannot see the question. Once the window is large enough
 # again, the screen comes back as it was, and the program still takes the answer.

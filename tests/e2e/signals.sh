@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Ctrl-C, Ctrl-\, SIGTERM and SIGHUP while the program waits at a question: it restores the
 # terminal (settings and modes), then ends by that same signal, so that the shell shows 128 +
 # the signal's number and a calling program sees the death by signal.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A terminal that cannot place the cursor (dumb), a terminal type without a description and
 # no TERM at all: the program says once on standard error, before the first frame, that the
 # quiz runs line by line, then plays it in plain mode to the closing message, with frames short

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The authors' check on a large file keeps its memory small and its list readable: 20 million
 # empty lines and 5,000 answer lines outside every question are judged with a peak memory
 # under the limit, the first 1,000 findings listed, the rest counted in the summary.

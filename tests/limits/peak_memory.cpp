@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program and writes its peak memory (maximum resident set size, in KiB) to a file:
 //   peak_memory OUTPUT PROGRAM [ARGUMENT...]
 // Standard input and output are the program's; the exit status is its exit status.

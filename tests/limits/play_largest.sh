@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Plays the largest legal question file to its end in plain mode, answering 1 to each of the
 # 500 questions: the run ends normally, its last frame counts 500 / 500 answered, and the
 # process's peak memory stays under the limit.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks what typwahl ships besides the program: the manual, the sample quiz, the install tree
 # and the Debian package, played from where it installs.
 #
