@@ -430,8 +430,6 @@ bool isprefix(const std::string &prefix, const std::string &text) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-const std::string kCounterRow = "Anzahl Fragen";
-
 // The classes whose row a credited name can go to: those whose kept name begins it. Which of
 // them takes the point depends on the order of the results at that moment.
 std::vector<size_t> candidates(const Quiz &quiz, const std::string &name) {
@@ -538,8 +536,8 @@ void checkclassnames(const Quiz &quiz, Findings &findings) {
       if (klasse.kept == quiz.classes[other].kept) {
         if (other > c) {
           findings.warn(1, "die Klasse " + quoted(klasse.kept) +
-                               " steht zweimal auf Zeile 1 (nach dem K\xC3\xBCrzen auf 19 "
-                               "Zeichen)");
+                               " steht zweimal auf Zeile 1 (nach dem K\xC3\xBCrzen auf " +
+                               std::to_string(kClassNameLength) + " Zeichen)");
         }
       } else {
         findings.warn(1, "der Klassenname " + name + " ist der Anfang von " +
@@ -551,12 +549,13 @@ void checkclassnames(const Quiz &quiz, Findings &findings) {
     const int length = static_cast<int>(klasse.full.size());
     if (length > kClassNameLength) {
       findings.warn(1, "der Klassenname " + name + " hat " + std::to_string(length) +
-                           " Zeichen und wird auf 19 gek\xC3\xBCrzt: " + quoted(klasse.kept));
-    } else if (length > 14) {
+                           " Zeichen und wird auf " + std::to_string(kClassNameLength) +
+                           " gek\xC3\xBCrzt: " + quoted(klasse.kept));
+    } else if (length > kResultNameWidth) {
       findings.warn(1, "der Klassenname " + name + " hat " + std::to_string(length) +
-                           " Zeichen: mehr als 14 laufen in die n\xC3\xA4"
-                           "chste Spalte der "
-                           "Ergebnisse");
+                           " Zeichen: mehr als " + std::to_string(kResultNameWidth) +
+                           " laufen in die n\xC3\xA4"
+                           "chste Spalte der Ergebnisse");
     }
   }
 }

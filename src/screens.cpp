@@ -83,9 +83,10 @@ void showresults(Tklasse *list) {
     console::moveTo(x * kEntryWidth + 2, console::row() + 1);
     char entry[console::Screen::kColumns + 1];
     if (strcompare(list[i].klasse, kCounterRow)) {
-      std::snprintf(entry, sizeof entry, "%-14s = %3d / %3d  ", list[i].klasse, NROQ, QNR);
+      std::snprintf(entry, sizeof entry, "%-*s = %3d / %3d  ", kResultNameWidth, list[i].klasse,
+                    NROQ, QNR);
     } else {
-      std::snprintf(entry, sizeof entry, "%-14s = %3d %%    ", list[i].klasse,
+      std::snprintf(entry, sizeof entry, "%-*s = %3d %%    ", kResultNameWidth, list[i].klasse,
                     share(list[i].bewert));
     }
     putentry(entry);

@@ -6,6 +6,9 @@
 
 #include "src/records.h"
 
+// The columns of a class name in the results; a longer one runs into the next column.
+constexpr int kResultNameWidth = 14;
+
 // Shows an unasked question with its answers and waits for 0 (end) or an answer's number.
 void askquestion(FILE *dat);
 // Prints `q` with its numbered answers from row 2 and the prompt below them, over what the
