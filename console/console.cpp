@@ -19,6 +19,10 @@ void attach(Frontend *frontend) {
   model.clear();
 }
 
+void detach() {
+  active = nullptr;
+}
+
 const Screen &screen() {
   return model;
 }

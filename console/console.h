@@ -37,9 +37,11 @@ class NullFrontend : public Frontend {
   void finish(const Screen &) override {}
 };
 
-// The front end that the functions below serve from now on (null: none, as before the first);
-// the screen is cleared.
+// The front end that the functions below serve from now on; the screen is cleared.
 void attach(Frontend *frontend);
+// No front end from now on, as before the first; the screen keeps what it shows. For a front
+// end that goes before the process does.
+void detach();
 const Screen &screen();
 
 void clear();

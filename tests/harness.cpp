@@ -64,7 +64,7 @@ int runQuiz(console::Frontend &frontend, time_t seed) {
   Override<decltype(exitprogram)> exit(exitprogram, [](int status) { throw ProgramEnd{status}; });
   // The front end lives no longer than this run: the next reader of the file must not find it.
   struct Detach {
-    ~Detach() { console::attach(nullptr); }
+    ~Detach() { console::detach(); }
   } detach;
   console::attach(&frontend);
   try {

@@ -114,7 +114,7 @@ TEST(Strlength, CountsUpToTheTerminator) {
 class Putstring : public ::testing::Test {
  protected:
   void SetUp() override { console::attach(&frontend); }
-  void TearDown() override { console::attach(nullptr); }
+  void TearDown() override { console::detach(); }
 
   void print(const std::string &text, int column, int row, int minx = 2, int maxx = 79) {
     console::moveTo(column, row);
