@@ -396,12 +396,12 @@ struct Findings {
 
   void add(long line, Kind kind, const std::string &text) {
     list.push_back({line, kind, text});
-    if (list.size() >= 2 * kMostListed) keepFirst();
+    if (list.size() >= 2 * kMostListed) keepfirst();
   }
   void warn(long line, const std::string &text) { add(line, kWarnung, text); }
 
   // In line order, and only the first kMostListed listed.
-  void keepFirst() {
+  void keepfirst() {
     std::stable_sort(list.begin(), list.end(),
                      [](const Finding &a, const Finding &b) { return a.line < b.line; });
     for (size_t i = kMostListed; i < list.size(); ++i) ++unlisted[list[i].kind];
@@ -412,7 +412,7 @@ struct Findings {
            static_cast<size_t>(std::count_if(list.begin(), list.end(),
                                              [&](const Finding &f) { return f.kind == kind; }));
   }
-  size_t countUnlisted() const {
+  size_t countunlisted() const {
     return unlisted[kFehler] + unlisted[kWarnung] + unlisted[kHinweis];
   }
 };
@@ -903,7 +903,7 @@ int checkquiz(const char *name, FILE *out) {
       checklatin1(name, findings);
     }
   }
-  findings.keepFirst();
+  findings.keepfirst();
   // One name written twice on a line is one finding.
   std::vector<Finding> once;
   std::set<std::pair<long, std::string>> seen;
@@ -917,10 +917,10 @@ int checkquiz(const char *name, FILE *out) {
     std::string where = finding.line > 0 ? std::to_string(finding.line) + ":" : "";
     writeline(out, name, where + " " + kKinds[finding.kind] + ": " + finding.text);
   }
-  if (findings.countUnlisted() > 0) {
+  if (findings.countunlisted() > 0) {
     writeline(out, name,
               " " +
-                  number(static_cast<long>(findings.countUnlisted()), "weiterer Befund",
+                  number(static_cast<long>(findings.countunlisted()), "weiterer Befund",
                          "weitere Befunde") +
                   " nach dem " + std::to_string(kMostListed) + ". nicht einzeln gezeigt");
   }
