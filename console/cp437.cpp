@@ -34,20 +34,31 @@ constexpr char32_t kGlyphs[256] = {
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-// Every CP437 glyph lies in the Basic Multilingual Plane: one entry per character there, the
-// byte plus one, 0 where the code page has none. Made by the compiler, so that a look-up needs
-// no check that it has been made.
+// Enters `byte` as the one for its glyph, in the glyph's block, which it opens where needed.
+// More blocks than the table has make the compiler refuse the table.
+constexpr void enter(Cp437Reverse &reverse, int &blocks, int byte) {
+  char32_t glyph = kGlyphs[byte];
+  int upper = static_cast<int>(glyph >> 8);
+  if (reverse.blockOf[upper] == 0) {
+    if (blocks == Cp437Reverse::kBlocks) throw "more blocks of glyphs than the table holds";
+    reverse.blockOf[upper] = static_cast<uint8_t>(blocks++);
+  }
+  reverse.bytePlusOne[reverse.blockOf[upper]][glyph & 0xFF] = static_cast<uint16_t>(byte + 1);
+}
+
+// Made by the compiler, so that a look-up needs no check that it has been made.
 constexpr Cp437Reverse makeReverse() {
   Cp437Reverse reverse{};
-  for (int byte = 0xFF; byte >= 0x80; --byte) reverse.bytePlusOne[kGlyphs[byte]] = byte + 1;
+  int blocks = 1;
+  for (int byte = 0xFF; byte >= 0x80; --byte) enter(reverse, blocks, byte);
   // The glyphs of control bytes stand for those bytes (so that a UTF-8 file can hold the
   // section sign), except where the byte would act: a tab on the screen, a line feed, a
   // carriage return or Ctrl-Z in the question file.
   for (int byte = 0x01; byte < 0x20; ++byte) {
     bool acts = byte == '\t' || byte == '\n' || byte == '\r' || byte == 0x1A;
-    if (!acts) reverse.bytePlusOne[kGlyphs[byte]] = byte + 1;
+    if (!acts) enter(reverse, blocks, byte);
   }
-  reverse.bytePlusOne[kGlyphs[0x7F]] = 0x7F + 1;
+  enter(reverse, blocks, 0x7F);
   return reverse;
 }
 

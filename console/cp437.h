@@ -12,16 +12,20 @@ namespace console {
 char32_t cp437ToUnicode(unsigned char byte);
 
 // The CP437 byte of a Unicode character, or -1 where the code page has none. Inline: the
-// question file's reader asks for every letter beyond ASCII on every pass.
+// question file's reader asks for every letter beyond ASCII on every pass. Every glyph lies in
+// the Basic Multilingual Plane, in one of a few blocks of 256 characters: a table of those
+// blocks, indexed by a character's upper byte, keeps the look-up to two loads in 5 KB.
 struct Cp437Reverse {
-  uint16_t bytePlusOne[0x10000];
+  static constexpr int kBlocks = 10;  // block 0 holds no glyph, for every other upper byte
+  uint8_t blockOf[256];
+  uint16_t bytePlusOne[kBlocks][256];  // the byte plus one, 0 where the code page has none
 };
 extern const Cp437Reverse kCp437Reverse;
 inline int unicodeToCp437(char32_t character) {
   // ASCII, control characters included, is the same byte in both encodings.
   if (character < 0x80) return static_cast<int>(character);
   if (character >= 0x10000) return -1;
-  return kCp437Reverse.bytePlusOne[character] - 1;
+  return kCp437Reverse.bytePlusOne[kCp437Reverse.blockOf[character >> 8]][character & 0xFF] - 1;
 }
 
 void appendUtf8(std::string &out, char32_t character);
