@@ -4,7 +4,9 @@
 // feeds every line to the start-up check in both encodings at once (the line structure is the
 // same in both, only lengths in characters differ, so the decision can wait for the end), and
 // records where each question line begins (at most 500 positions). Lines are found with memchr,
-// and runs of empty lines between question blocks are counted a word at a time.
+// carriage returns looked for once a chunk and then only in the lines of a chunk that has one,
+// runs of empty lines between question blocks counted a word at a time, and the bytes tested and
+// the fields of class lines measured 64 bytes a step.
 //
 // The stream that opentextmode returns, and the short ones that openlineat starts at a recorded
 // line for one round, deliver the text as the program reads it: carriage returns dropped, UTF-8
@@ -558,6 +560,7 @@ struct Tscan {
   bool stopped = false;                    // refused in both encodings alike: no need to go on
   bool linesdone = false;                  // refused in both: the lines need no more work
   bool chunkbeyondascii = true;            // the chunk being read has a byte from 0x80 on
+  bool chunkreturns = true;                // the rest of the chunk has a carriage return
   long number = 0;                         // lines done
   // The line being read.
   off_t start = 0;
@@ -589,7 +592,9 @@ void startline(Tscan &scan, off_t at) {
 
 void addsegment(Tscan &scan, const unsigned char *bytes, size_t length) {
   if (length == 0) return;
-  const unsigned char *cr = static_cast<const unsigned char *>(std::memchr(bytes, '\r', length));
+  const unsigned char *cr =
+      scan.chunkreturns ? static_cast<const unsigned char *>(std::memchr(bytes, '\r', length))
+                        : nullptr;
   size_t crs = 0;
   for (const unsigned char *end = bytes + length; cr != nullptr;) {
     ++crs;
@@ -626,27 +631,38 @@ bool measurecommon(const char *text, size_t n, bool utf8, Tcheckedline &line) {
   size_t longest = 0;
   size_t start = 0;  // where the field being read begins
   int separators = 0;
+  auto separator = [&](size_t at) {
+    if (at == start) return false;
+    longest = std::max(longest, at - start);
+    start = at + 1;
+    ++separators;
+    return true;
+  };
   size_t i = 0;
 #if defined(__SSE2__)
+  // 64 bytes a step, the separators of four blocks in one word.
   const __m128i semicolons = _mm_set1_epi8(';');
+  for (; i + 64 <= n; i += 64) {
+    uint64_t mask = 0;
+    for (int b = 0; b < 4; ++b) {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i) + b);
+      unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, semicolons)));
+      mask |= static_cast<uint64_t>(found) << (16 * b);
+    }
+    for (; mask != 0; mask &= mask - 1) {
+      if (!separator(i + static_cast<size_t>(__builtin_ctzll(mask)))) return false;
+    }
+  }
   for (; i + 16 <= n; i += 16) {
     __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, semicolons)));
     for (; mask != 0; mask &= mask - 1) {
-      size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
-      if (at == start) return false;
-      longest = std::max(longest, at - start);
-      start = at + 1;
-      ++separators;
+      if (!separator(i + static_cast<size_t>(__builtin_ctz(mask)))) return false;
     }
   }
 #endif
   for (; i < n; ++i) {
-    if (text[i] != ';') continue;
-    if (i == start) return false;
-    longest = std::max(longest, i - start);
-    start = i + 1;
-    ++separators;
+    if (text[i] == ';' && !separator(i)) return false;
   }
   // A ';' at the end opens no field; an empty line is one empty field.
   bool last = n == 0 || start < n;
@@ -775,10 +791,17 @@ size_t skipemptylines(Tscan &scan, const unsigned char *bytes, size_t i, size_t 
 
 void scanchunk(Tscan &scan, const unsigned char *bytes, size_t length, off_t base) {
   size_t i = 0;
+  bool returnssought = false;
   while (i < length && !scan.stopped && !scan.linesdone) {
     if (scan.idle() && (bytes[i] == '\n' || bytes[i] == '\r')) {
       i = skipemptylines(scan, bytes, i, length, base);
       if (i == length) break;
+    }
+    if (!returnssought) {
+      // One search of the rest of the chunk spares one in each of its lines where it has none;
+      // made at its first line that is not empty, so that a run of empty lines goes without.
+      scan.chunkreturns = std::memchr(bytes + i, '\r', length - i) != nullptr;
+      returnssought = true;
     }
     const void *feed = std::memchr(bytes + i, '\n', length - i);
     size_t end = feed ? static_cast<const unsigned char *>(feed) - bytes : length;
