@@ -4,7 +4,9 @@
 // feeds every line to the start-up check in both encodings at once (the line structure is the
 // same in both, only lengths in characters differ, so the decision can wait for the end), and
 // records where each question line begins (at most 500 positions). Lines are found with memchr,
-// and runs of empty lines between question blocks are counted a word at a time.
+// carriage returns looked for once a chunk and then only in the lines of a chunk that has one,
+// runs of empty lines between question blocks counted a word at a time, and the bytes tested and
+// the fields of class lines measured 64 bytes a step.
 //
 // The stream that opentextmode returns, and the short ones that openlineat starts at a recorded
 // line for one round, deliver the text as the program reads it: carriage returns dropped, UTF-8
@@ -70,6 +72,14 @@ inline unsigned counttopbits(uint64_t word) {
 size_t asciirun(const unsigned char *bytes, size_t length) {
   size_t n = 0;
 #if defined(__SSE2__)
+  // Four blocks folded into one test: on an ASCII file this runs over every byte of it.
+  for (; n + 64 <= length; n += 64) {
+    const __m128i *block = reinterpret_cast<const __m128i *>(bytes + n);
+    __m128i any =
+        _mm_or_si128(_mm_or_si128(_mm_loadu_si128(block), _mm_loadu_si128(block + 1)),
+                     _mm_or_si128(_mm_loadu_si128(block + 2), _mm_loadu_si128(block + 3)));
+    if (_mm_movemask_epi8(any) != 0) break;
+  }
   for (; n + 16 <= length; n += 16) {
     __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + n));
     if (_mm_movemask_epi8(block) != 0) break;
@@ -95,6 +105,26 @@ size_t checktwobytesequences(const unsigned char *bytes, size_t length, Tutf8dec
   const __m128i continuationhigh = _mm_set1_epi8(static_cast<char>(0xBF + 1));
   unsigned carry = 0;
   size_t i = 0;
+  // 64 bytes a step while the blocks pass, their masks joined into words: the tests are then
+  // made once for four blocks, and a block that fails is found again by the step below.
+  for (; i + 64 <= length; i += 64) {
+    uint64_t high = 0;
+    uint64_t lead = 0;
+    uint64_t continuation = 0;
+    for (int b = 0; b < 4; ++b) {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i) + b);
+      __m128i leads =
+          _mm_and_si128(_mm_cmpgt_epi8(block, leadlow), _mm_cmplt_epi8(block, leadhigh));
+      high |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(block))) << (16 * b);
+      lead |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(leads))) << (16 * b);
+      continuation |= static_cast<uint64_t>(static_cast<unsigned>(
+                          _mm_movemask_epi8(_mm_cmplt_epi8(block, continuationhigh))))
+                      << (16 * b);
+    }
+    if ((high & ~(lead | continuation)) != 0 || continuation != ((lead << 1) | carry)) break;
+    decoder.beyondascii |= high != 0;
+    carry = static_cast<unsigned>(lead >> 63);
+  }
   for (; i + 16 <= length; i += 16) {
     __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
     unsigned high = static_cast<unsigned>(_mm_movemask_epi8(block));
@@ -442,22 +472,51 @@ uint64_t zerobytes(uint64_t word) {
   return ~(((word & kLow7) + kLow7) | word | kLow7);
 }
 
+// The number of bits set in a mask of 16 bytes.
+inline unsigned countbits16(unsigned mask) {
+  mask = mask - ((mask >> 1) & 0x5555u);
+  mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
+  mask = (mask + (mask >> 4)) & 0x0F0Fu;
+  return (mask + (mask >> 8)) & 0x1Fu;
+}
+
 size_t countcontinuations(const unsigned char *bytes, size_t length) {
   size_t count = 0;
   size_t i = 0;
 #if defined(__SSE2__)
-  // 10xxxxxx, counted in byte lanes that are summed before they can overflow.
-  const __m128i top = _mm_set1_epi8(static_cast<char>(0xC0));
-  const __m128i continuation = _mm_set1_epi8(static_cast<char>(0x80));
-  while (i + 16 <= length) {
-    __m128i lanes = _mm_setzero_si128();
-    for (int round = 0; round < 255 && i + 16 <= length; ++round, i += 16) {
-      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
-      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(_mm_and_si128(block, top), continuation));
-    }
+  // 10xxxxxx are the bytes below 0xC0 as signed bytes, counted in byte lanes that are summed
+  // before they can overflow.
+  const __m128i leadbytes = _mm_set1_epi8(static_cast<char>(0xC0));
+  auto continuations = [&](size_t at) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + at));
+    return _mm_cmplt_epi8(block, leadbytes);  // -1 in a lane for each
+  };
+  auto sum = [&](__m128i lanes) {
     __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
     count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
              static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  };
+  // 64 bytes a step, up to 4 a lane: 63 steps fill a lane to no more than 252.
+  while (i + 64 <= length) {
+    __m128i lanes = _mm_setzero_si128();
+    for (size_t steps = std::min<size_t>((length - i) / 64, 63); steps > 0; --steps, i += 64) {
+      __m128i pair = _mm_add_epi8(continuations(i), continuations(i + 16));
+      __m128i other = _mm_add_epi8(continuations(i + 32), continuations(i + 48));
+      lanes = _mm_sub_epi8(lanes, _mm_add_epi8(pair, other));
+    }
+    sum(lanes);
+  }
+  if (i + 16 <= length) {
+    __m128i lanes = _mm_setzero_si128();
+    for (; i + 16 <= length; i += 16) lanes = _mm_sub_epi8(lanes, continuations(i));
+    sum(lanes);
+  }
+  // The bytes short of a block (a line's last ones, mostly): the block that ends with them,
+  // the bytes counted already shifted out of its mask.
+  if (i > 0 && i < length) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + length - 16));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(block, leadbytes)));
+    return count + countbits16(mask >> (16 - (length - i)));
   }
 #endif
   for (; i + 8 <= length; i += 8) {
@@ -501,6 +560,7 @@ struct Tscan {
   bool stopped = false;                    // refused in both encodings alike: no need to go on
   bool linesdone = false;                  // refused in both: the lines need no more work
   bool chunkbeyondascii = true;            // the chunk being read has a byte from 0x80 on
+  bool chunkreturns = true;                // the rest of the chunk has a carriage return
   long number = 0;                         // lines done
   // The line being read.
   off_t start = 0;
@@ -532,7 +592,9 @@ void startline(Tscan &scan, off_t at) {
 
 void addsegment(Tscan &scan, const unsigned char *bytes, size_t length) {
   if (length == 0) return;
-  const unsigned char *cr = static_cast<const unsigned char *>(std::memchr(bytes, '\r', length));
+  const unsigned char *cr =
+      scan.chunkreturns ? static_cast<const unsigned char *>(std::memchr(bytes, '\r', length))
+                        : nullptr;
   size_t crs = 0;
   for (const unsigned char *end = bytes + length; cr != nullptr;) {
     ++crs;
@@ -560,12 +622,64 @@ void addsegment(Tscan &scan, const unsigned char *bytes, size_t length) {
   }
 }
 
+// The fields of the common line, where every ';' ends a field: none stands where a field
+// begins (first, or right behind another), so a field is the run between two. Its tight loop
+// is most of the start-up's work on class lines, a few thousand of them with about thirty
+// separators each. False where that does not hold, or where a UTF-8 field has more bytes than
+// a name may have characters and its characters must be counted: the rule's own way then.
+bool measurecommon(const char *text, size_t n, bool utf8, Tcheckedline &line) {
+  size_t longest = 0;
+  size_t start = 0;  // where the field being read begins
+  int separators = 0;
+  auto separator = [&](size_t at) {
+    if (at == start) return false;
+    longest = std::max(longest, at - start);
+    start = at + 1;
+    ++separators;
+    return true;
+  };
+  size_t i = 0;
+#if defined(__SSE2__)
+  // 64 bytes a step, the separators of four blocks in one word.
+  const __m128i semicolons = _mm_set1_epi8(';');
+  for (; i + 64 <= n; i += 64) {
+    uint64_t mask = 0;
+    for (int b = 0; b < 4; ++b) {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i) + b);
+      unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, semicolons)));
+      mask |= static_cast<uint64_t>(found) << (16 * b);
+    }
+    for (; mask != 0; mask &= mask - 1) {
+      if (!separator(i + static_cast<size_t>(__builtin_ctzll(mask)))) return false;
+    }
+  }
+  for (; i + 16 <= n; i += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, semicolons)));
+    for (; mask != 0; mask &= mask - 1) {
+      if (!separator(i + static_cast<size_t>(__builtin_ctz(mask)))) return false;
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    if (text[i] == ';' && !separator(i)) return false;
+  }
+  // A ';' at the end opens no field; an empty line is one empty field.
+  bool last = n == 0 || start < n;
+  if (last) longest = std::max(longest, n - start);
+  if (utf8 && longest > static_cast<size_t>(kMaxNameLength)) return false;
+  line.fields = separators + (last ? 1 : 0);
+  line.longestfield = static_cast<int>(longest);
+  return true;
+}
+
 // The fields of `text` (its `length` bytes up to the first zero byte) by the rule of
 // nextfield: a field takes its first character whatever it is, then runs to the next ';'; a
 // ';' at the end opens no field. The separators are found 16 bytes at a time.
 void measure(const char *text, size_t length, bool utf8, Tcheckedline &line) {
   const char *zero = static_cast<const char *>(std::memchr(text, '\0', length));
   size_t n = zero ? static_cast<size_t>(zero - text) : length;
+  if (measurecommon(text, n, utf8, line)) return;
   size_t longest = 0;
   int fields = 0;
   size_t start = 0;
@@ -677,10 +791,17 @@ size_t skipemptylines(Tscan &scan, const unsigned char *bytes, size_t i, size_t 
 
 void scanchunk(Tscan &scan, const unsigned char *bytes, size_t length, off_t base) {
   size_t i = 0;
+  bool returnssought = false;
   while (i < length && !scan.stopped && !scan.linesdone) {
     if (scan.idle() && (bytes[i] == '\n' || bytes[i] == '\r')) {
       i = skipemptylines(scan, bytes, i, length, base);
       if (i == length) break;
+    }
+    if (!returnssought) {
+      // One search of the rest of the chunk spares one in each of its lines where it has none;
+      // made at its first line that is not empty, so that a run of empty lines goes without.
+      scan.chunkreturns = std::memchr(bytes + i, '\r', length - i) != nullptr;
+      returnssought = true;
     }
     const void *feed = std::memchr(bytes + i, '\n', length - i);
     size_t end = feed ? static_cast<const unsigned char *>(feed) - bytes : length;

@@ -166,11 +166,78 @@ TEST(Textmode, TellsUtf8FromOtherText) {
       {std::string(31, 'a') + "\xe2\x82\xac\xc3\xbc" + std::string(30, 'b'), true},
       {std::string(30, 'a') + "\xc0\x80" + std::string(30, 'b'), false},
       {std::string(30, 'a') + "\xc3\xbc" + std::string(30, 'b') + "\xc3", false},
+      // And 64 at a time, where a step's masks carry a lead into the next step.
+      {std::string(63, 'a') + "\xc3\xbc" + std::string(100, 'b'), true},
+      {std::string(63, 'a') + "\xc3" + std::string(100, 'b'), false},
+      {std::string(64, 'a') + "\xbc" + std::string(100, 'b'), false},
+      {std::string(100, 'a') + "\xc1\xbc" + std::string(100, 'b'), false},
+      {std::string(100, 'a') + "\xf0\x9f\x98\x80\xc3\xbc" + std::string(100, 'b'), true},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(c.utf8,
               isutf8text(reinterpret_cast<const unsigned char *>(c.bytes.data()), c.bytes.size()))
         << c.bytes;
+  }
+}
+
+// The start-up pass measures the fields of a class line its own way; the line-by-line check
+// must come to the same verdict on the same file, and both to the one expected.
+TEST(Textmode, TheStartUpPassJudgesClassLinesAsTheLineByLineCheck) {
+  const std::string name79(79, 'n');
+  const std::string umlauts79 = std::string(40, 'n') + [] {
+    std::string u;
+    for (int i = 0; i < 39; ++i) u += "\xc3\xbc";
+    return u;
+  }();
+  std::string names29;
+  for (int i = 0; i < 29; ++i) names29 += (i ? ";" : "") + std::string(1 + i % 17, 'a' + i % 26);
+  // Each line is judged in a UTF-8 file and in a CP437 one, where two bytes are two letters.
+  struct Case {
+    const char *what;
+    std::string classline;
+    bool refusedutf8;
+    bool refusedcp437;
+    Tfault fault;
+  } cases[] = {
+      {"plain", "Nord;Ost", false, false, kLineTooLong},
+      {"29 names over many blocks", names29, false, false, kLineTooLong},
+      {"30 names", names29 + ";z", true, true, kTooManyNames},
+      {"a ';' at the end opens no field", names29 + ";", false, false, kLineTooLong},
+      {"two in a row: the second begins a field", names29 + ";;", true, true, kTooManyNames},
+      {"a ';' first is a field's first character", ";" + names29, false, false, kLineTooLong},
+      {"a name of 79", "a;" + name79 + ";b", false, false, kLineTooLong},
+      {"a name of 80", "a;" + name79 + "n;b", true, true, kNameTooLong},
+      {"a name of 80 last", "a;" + name79 + "n", true, true, kNameTooLong},
+      {"79 letters in more bytes", "a;" + umlauts79 + ";b", false, true, kNameTooLong},
+      {"80 letters in more bytes", "a;" + umlauts79 + "n;b", true, true, kNameTooLong},
+      {"an empty class line", "", false, false, kLineTooLong},
+      {"a zero byte ends the fields", std::string("a;b\0;", 5) + name79 + "nn", false, false,
+       kLineTooLong},
+      {"carriage returns are no characters", "a;\r" + name79 + "\r;b\r", false, false,
+       kLineTooLong},
+  };
+  for (const Case &c : cases) {
+    for (bool utf8 : {true, false}) {
+      std::string classes = utf8 ? "Nord;S\xc3\xbc"
+                                   "d\n"
+                                 : "Nord;S\x81"
+                                   "d\n";
+      QuestionFile file(classes + "?Frage\n!Ja\n" + c.classline + "\n");
+      std::string what = std::string(c.what) + (utf8 ? " (UTF-8)" : " (CP437)");
+      const Tscanned *scan = scanned(file.get());
+      ASSERT_NE(nullptr, scan) << what;
+      ASSERT_EQ(utf8, readasutf8(file.get())) << what;
+      Tfilecheck check;
+      ASSERT_TRUE(checklines(file.get(), check)) << what;
+      bool refused = utf8 ? c.refusedutf8 : c.refusedcp437;
+      EXPECT_EQ(refused, scan->refused) << what;
+      EXPECT_EQ(check.failed, scan->refused) << what;
+      if (!refused || !scan->refused) continue;
+      EXPECT_EQ(c.fault, scan->fault) << what;
+      EXPECT_EQ(check.fault, scan->fault) << what;
+      EXPECT_EQ(4, scan->faultline) << what;
+      EXPECT_EQ(check.faultline, scan->faultline) << what;
+    }
   }
 }
 
