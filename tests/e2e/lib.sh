@@ -143,6 +143,10 @@ EOF
   local line="$work/run"
   local word
   for word in "$@"; do line+=" $(printf '%q' "$word")"; done
+  # A command that ends in the last column of its row leaves the row marked as wrapped, and a
+  # capture with -J then joins it with the program's first line; the paths in it decide the
+  # length. A blank behind it moves its end off the edge.
+  if (((${#line} + 2) % 80 == 0)); then line+=" "; fi
   tm send-keys -t "$pane" -l "$line"
   tm send-keys -t "$pane" Enter
 }
