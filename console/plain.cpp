@@ -67,13 +67,6 @@ std::string GlyphWriter::encode(const std::string &utf8Row) const {
 
 namespace {
 
-// The row's length without its trailing blanks.
-int usedColumns(const Screen &screen, int row) {
-  int end = Screen::kColumns;
-  while (end > 0 && screen.cell(end, row) == ' ') --end;
-  return end;
-}
-
 void appendRow(std::string &out, const Screen &screen, int row, int end,
                const GlyphWriter &writer) {
   for (int column = 1; column <= end; ++column) out += writer.glyph(screen.cell(column, row));
@@ -84,24 +77,14 @@ void appendRow(std::string &out, const Screen &screen, int row, int end,
 
 void appendFrame(std::string &out, const Screen &screen, const GlyphWriter &writer) {
   for (int row = 1; row <= Screen::kRows; ++row) {
-    appendRow(out, screen, row, usedColumns(screen, row), writer);
+    appendRow(out, screen, row, screen.rowLength(row), writer);
   }
   out += "\f\n";
 }
 
 void appendShortFrame(std::string &out, const Screen &screen, const GlyphWriter &writer) {
-  bool blankBefore = false;
-  bool anyRow = false;
-  for (int row = 1; row <= Screen::kRows; ++row) {
-    int end = usedColumns(screen, row);
-    if (end == 0) {
-      blankBefore = anyRow;
-      continue;
-    }
-    if (blankBefore) out += '\n';
-    blankBefore = false;
-    anyRow = true;
-    appendRow(out, screen, row, end, writer);
+  for (int row : screen.readableRows()) {
+    appendRow(out, screen, row, row == 0 ? 0 : screen.rowLength(row), writer);
   }
   out += '\n';
 }

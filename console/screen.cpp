@@ -54,9 +54,29 @@ void Screen::put(const char *text) {
   for (const char *p = text; *p != '\0'; ++p) put(static_cast<unsigned char>(*p));
 }
 
-std::string Screen::rowText(int row) const {
+int Screen::rowLength(int row) const {
   int end = kColumns;
   while (end > 0 && cells_[row - 1][end - 1] == ' ') --end;
+  return end;
+}
+
+std::vector<int> Screen::readableRows() const {
+  std::vector<int> rows;
+  bool blankBefore = false;
+  for (int row = 1; row <= kRows; ++row) {
+    if (rowLength(row) == 0) {
+      blankBefore = !rows.empty();
+      continue;
+    }
+    if (blankBefore) rows.push_back(0);
+    blankBefore = false;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string Screen::rowText(int row) const {
+  const int end = rowLength(row);
   std::string text;
   for (int column = 1; column <= end; ++column) {
     appendUtf8(text, cp437ToUnicode(cell(column, row)));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace console {
 
@@ -28,6 +29,11 @@ class Screen {
   unsigned char cell(int column, int row) const { return cells_[row - 1][column - 1]; }
   // The row's glyphs in UTF-8, trailing blanks removed: the row as a person reads it.
   std::string rowText(int row) const;
+  // The columns of the row up to its last that is not blank; 0 for a blank row.
+  int rowLength(int row) const;
+  // The rows to write when the screen is put down as text as short as it can be read: blank
+  // rows at the top and foot left out, every run of blank rows inside cut to one, given as 0.
+  std::vector<int> readableRows() const;
 
   bool sameCells(const Screen &other) const;
 

@@ -106,8 +106,7 @@ wchar_t showable(char32_t glyph) {
 std::string rowAsText(const Screen &screen, int y) {
   std::string text;
   char bytes[MB_LEN_MAX];
-  int end = Screen::kColumns;
-  while (end > 0 && cp437ToUnicode(screen.cell(end, y)) == U' ') --end;
+  const int end = screen.rowLength(y);
   std::mbstate_t state = {};
   for (int x = 1; x <= end; ++x) {
     size_t length = std::wcrtomb(bytes, showable(cp437ToUnicode(screen.cell(x, y))), &state);
@@ -125,18 +124,7 @@ std::string rowAsText(const Screen &screen, int y) {
 // message and every row of results then stand above the shell prompt even in 24 rows.
 std::string frameAsText(const Screen &screen) {
   std::string text;
-  bool blankBefore = false;
-  for (int y = 1; y <= Screen::kRows; ++y) {
-    std::string row = rowAsText(screen, y);
-    if (row.empty()) {
-      blankBefore = !text.empty();
-      continue;
-    }
-    if (blankBefore) text += '\n';
-    blankBefore = false;
-    text += row;
-    text += '\n';
-  }
+  for (int y : screen.readableRows()) text += (y == 0 ? "" : rowAsText(screen, y)) + '\n';
   return text;
 }
 
