@@ -172,14 +172,8 @@ void checkend(Tfilecheck &check) {
 
 void measurefields(const char *text, Tcheckedline &line) {
   int longest = 0;
-  line.fields = 0;
-  int start = 0;
-  int next;
-  do {
-    longest = std::max(longest, nextfield(text, start, &next));
-    ++line.fields;
-    start = next;
-  } while (next >= 0);
+  line.fields = splitfields(text, INT_MAX,
+                            [&](const char *, int length) { longest = std::max(longest, length); });
   line.longestfield = longest;
 }
 
@@ -326,13 +320,8 @@ bool readlines(const char *name, Lines &lines, bool *utf8) {
 // The fields of a ';'-separated line by the program's splitting rule, at most `most`.
 std::vector<std::string> fields(const std::string &text, int most) {
   std::vector<std::string> out;
-  int start = 0;
-  int next;
-  do {
-    int length = nextfield(text.c_str(), start, &next);
-    out.push_back(text.substr(start, length));
-    start = next;
-  } while (next >= 0 && static_cast<int>(out.size()) < most);
+  splitfields(text.c_str(), most,
+              [&](const char *field, int length) { out.emplace_back(field, length); });
   return out;
 }
 

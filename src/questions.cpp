@@ -29,21 +29,6 @@ void copyfield(char *target, int size, const char *source, int length) {
   target[length] = '\0';
 }
 
-// Hands each field of a ';'-separated line to `take(field, length)`, at most `most` of them;
-// returns how many it handed over.
-template <typename Take>
-int splitfields(const char *text, int most, Take take) {
-  int count = 0;
-  int start = 0;
-  int next;
-  do {
-    take(text + start, nextfield(text, start, &next));
-    ++count;
-    start = next;
-  } while (next >= 0 && count < most);
-  return count;
-}
-
 }  // namespace
 
 STRING fgetline(FILE *dat) {

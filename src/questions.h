@@ -16,6 +16,21 @@ STRING fgetline(FILE *dat);
 // `start`, and in `next` where the following field begins, or -1 when there is none.
 int nextfield(const char *line, int start, int *next);
 
+// Hands each field of a ';'-separated line to `take(field, length)`, by that rule, at most
+// `most` of them; returns how many it handed over.
+template <typename Take>
+int splitfields(const char *text, int most, Take take) {
+  int count = 0;
+  int start = 0;
+  int next;
+  do {
+    take(text + start, nextfield(text, start, &next));
+    ++count;
+    start = next;
+  } while (next >= 0 && count < most);
+  return count;
+}
+
 // The class list from line 1, and the question count, of a file opened by opentextmode.
 void readclasses(FILE *dat, Tklasse *list);
 void setQNR(FILE *dat);
