@@ -177,15 +177,19 @@ void measurefields(const char *text, Tcheckedline &line) {
   line.longestfield = longest;
 }
 
+void checktextline(Tfilecheck &check, const char *text, long long length, long number) {
+  Tcheckedline line = {number, text[0], static_cast<unsigned long long>(length), 0, 0};
+  if (wantsfields(check, number)) measurefields(text, line);
+  checkline(check, line);
+}
+
 bool checklines(FILE *dat, Tfilecheck &check) {
   std::rewind(dat);
   char text[kLineBuffer];
   long number = 0;
   long long length;
   while (!check.failed && (length = readtextline(dat, text)) >= 0) {
-    Tcheckedline line = {++number, text[0], static_cast<unsigned long long>(length), 0, 0};
-    if (wantsfields(check, line.number)) measurefields(text, line);
-    checkline(check, line);
+    checktextline(check, text, length, ++number);
   }
   if (std::ferror(dat)) return false;
   checkend(check);
@@ -281,9 +285,10 @@ struct Quiz {
 };
 
 // Every line of the file as the program reads it, through its line reader: text mode, UTF-8
-// to CP437, the line rules; what is kept of them, as Lines says. False when the file cannot be
+// to CP437, the line rules; what is kept of them, as Lines says. Each line is fed to `check`
+// on the way, so that the faults need no reading of their own. False when the file cannot be
 // opened or read.
-bool readlines(const char *name, Lines &lines, bool *utf8) {
+bool readlines(const char *name, Lines &lines, bool *utf8, Tfilecheck &check) {
   FILE *dat = opentextmode(name);
   if (dat == nullptr) return false;
   *utf8 = readasutf8(dat);
@@ -291,8 +296,10 @@ bool readlines(const char *name, Lines &lines, bool *utf8) {
   size_t questions = 0;
   size_t reach = 0;  // the last line index that a block seen so far can reach
   size_t above = 0;  // lines with text kept above the first question
-  for (size_t i = 0; readtextline(dat, text) >= 0; ++i) {
+  long long length;
+  for (size_t i = 0; (length = readtextline(dat, text)) >= 0; ++i) {
     lines.count = i + 1;
+    checktextline(check, text, length, static_cast<long>(i + 1));
     if (text[0] == '?' && questions < kMaxQuestions) {
       ++questions;
       reach = i + kBlockReach;
@@ -311,6 +318,7 @@ bool readlines(const char *name, Lines &lines, bool *utf8) {
     }
   }
   if (lines.count == 0) lines.count = 1;  // as the reader promises: an empty file is one line
+  checkend(check);
   // A file that changed or failed to read since the start-up pass is no file to judge.
   const bool read = filestate(dat) == kFileUnchanged;
   std::fclose(dat);
@@ -844,13 +852,9 @@ void notereach(const Quiz &quiz, Findings &findings) {
 // ---------------------------------------------------------------------------------------------
 // The faults that the program refuses.
 
-void listfaultsinto(const char *name, Findings &findings) {
-  listfaults(
-      name,
-      [](void *context, long line, const char *reason) {
-        static_cast<Findings *>(context)->add(line, kFehler, console::cp437ToUtf8(reason));
-      },
-      &findings);
+// Takes one fault into the findings.
+void addfault(void *context, long line, const char *reason) {
+  static_cast<Findings *>(context)->add(line, kFehler, console::cp437ToUtf8(reason));
 }
 
 std::string openfailure(const char *name) {
@@ -874,11 +878,14 @@ int checkquiz(const char *name, FILE *out) {
   Quiz quiz;
   Findings findings;
   bool utf8 = false;
-  if (!readlines(name, quiz.lines, &utf8)) {
+  Tfilecheck startup;
+  startup.report = addfault;
+  startup.context = &findings;
+  if (!readlines(name, quiz.lines, &utf8, startup)) {
+    findings = Findings();  // a file that could not be read through is judged by that alone
     findings.add(0, kFehler, openfailure(name));
   } else {
     readquiz(quiz);
-    listfaultsinto(name, findings);
     checkclassnames(quiz, findings);
     checkcredits(quiz, findings);
     checkuncredited(quiz, findings);
