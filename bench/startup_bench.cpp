@@ -79,13 +79,6 @@ const Files &files() {
   return instance;
 }
 
-// Holds the screen model's output nowhere; no key is asked for.
-class NoFrontend : public console::Frontend {
- public:
-  int waitForKey(const console::Screen &) override { return '0'; }
-  void finish(const console::Screen &) override {}
-};
-
 FILE *openChecked(benchmark::State &state, const char *path) {
   FILE *dat = opentextmode(path);
   char message[kMessageSize];
@@ -131,8 +124,10 @@ void startUp(benchmark::State &state, Kind kind) {
 enum class Open { kLastTen, kSpread, kAll };
 
 void round(benchmark::State &state, Kind kind, Open open) {
-  NoFrontend frontend;
-  console::attach(&frontend);
+  // Static: the front end must outlive every later reading of a file, which looks through it
+  // for caught signals.
+  static console::NullFrontend nowhere;
+  console::attach(&nowhere);
   resetrun();
   FILE *dat = openChecked(state, files().path(kind));
   if (dat == nullptr) return;

@@ -89,12 +89,6 @@ void appendShortFrame(std::string &out, const Screen &screen, const GlyphWriter 
   out += '\n';
 }
 
-std::string frameText(const Screen &screen, const GlyphWriter &writer) {
-  std::string text;
-  appendFrame(text, screen, writer);
-  return text;
-}
-
 void outputFailed(FILE *errors, int error) {
   std::fprintf(errors, "typwahl: Fehler beim Schreiben der Ausgabe: %s\n", std::strerror(error));
   std::fflush(errors);

@@ -60,7 +60,6 @@ class PlainFrontend : public Frontend {
 // Appends one frame: 25 lines of glyphs without trailing blanks, then a line holding a form
 // feed.
 void appendFrame(std::string &out, const Screen &screen, const GlyphWriter &writer);
-std::string frameText(const Screen &screen, const GlyphWriter &writer);
 // Appends a frame for reading line by line: the rows without blank ones at the top and foot,
 // every run of blank rows inside cut to one, then one blank line. A question screen then takes
 // about a dozen lines instead of 26, and a terminal of 24 rows shows it whole.
