@@ -212,7 +212,7 @@ bool listfaults(const char *name, void (*report)(void *context, long line, const
 int checkfile(FILE *dat, char message[kMessageSize]) {
   const Tscanned *scan = scanned(dat);
   if (scan == nullptr) {
-    std::snprintf(message, kMessageSize, "Fehler beim einlesen von %s !:!", dateiname);
+    readfailure(dateiname, message, kMessageSize);
     return FALSE;
   }
   if (!scan->refused) return TRUE;

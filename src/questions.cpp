@@ -58,7 +58,7 @@ namespace {
     std::snprintf(message, sizeof message, "%s wurde w\x84hrend des Spiels ver\x84ndert !:!",
                   dateiname);
   } else {
-    std::snprintf(message, sizeof message, "Fehler beim einlesen von %s !:!", dateiname);
+    readfailure(dateiname, message, sizeof message);
   }
   endprogram(message, 1);
 }

@@ -44,6 +44,12 @@ void endprogram(const char *message, int status) {
   std::abort();  // exitprogram does not return
 }
 
+void readfailure(const char *name, char *message, size_t size) {
+  std::snprintf(message, size, "Fehler beim einlesen von %s !:!", name);
+}
+
+namespace {
+
 // For standard error: the folder that was searched and the system's reason, which the screen's
 // message leaves out. The file is looked at again, for an open that found a folder or a pipe
 // did not fail and left no reason behind.
@@ -72,6 +78,8 @@ void explainopenfailure(const char *name, int error) {
   console::explain(line.c_str());
 }
 
+}  // namespace
+
 FILE *openfile(const char *name, const char *mode) {
   (void)mode;  // always read-only text mode
   errno = 0;
@@ -79,7 +87,7 @@ FILE *openfile(const char *name, const char *mode) {
   if (dat == nullptr) {
     explainopenfailure(name, errno);
     char message[kMessageSize];
-    std::snprintf(message, sizeof message, "Fehler beim einlesen von %s !:!", name);
+    readfailure(name, message, sizeof message);
     endprogram(message, 1);
   }
   return dat;

@@ -23,6 +23,10 @@ void typwahl(const char *name = kQuestionFile);
 // Ends the program after a failure shown at the top left of a cleared screen.
 [[noreturn]] void endprogram(const char *message, int status);
 
+// The message for a question file `name` that cannot be opened or read, "Fehler beim einlesen
+// von DATEI !:!", into `message` of `size` bytes.
+void readfailure(const char *name, char *message, size_t size);
+
 // How the process ends; a test that plays in-process puts its own here.
 extern void (*exitprogram)(int status);
 
