@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The console layer: the screen model, the code page, the UTF-8 decoder and the plain front end.
+// The console layer: the screen model, the code page, the UTF-8 decoder, the safe form of outside
+// text and the plain front end.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -8,6 +9,7 @@
 
 #include "console/cp437.h"
 #include "console/plain.h"
+#include "console/safetext.h"
 #include "console/screen.h"
 #include "console/utf8.h"
 
@@ -244,3 +246,29 @@ TEST(GlyphWriter, WritesUtf8InTheCLocale) {
 }
 
 }  // namespace
+
+TEST(SafeText, ShowsEveryControlEscapedAndKeepsTheRest) {
+  const struct {
+    std::string bytes, expected;
+  } cases[] = {
+      {"Übung.dat", "Übung.dat"},
+      {"nix\x1b]2;X\x07\x1b[2J.dat", "nix\\x1B]2;X\\x07\\x1B[2J.dat"},
+      {"a\nb\tc\rd", "a\\x0Ab\\x09c\\x0Dd"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"\x7f", "\\x7F"},
+      {"\xc2\x9b"
+       "2J",
+       "\\u009B2J"},                            // C1 CSI
+      {"\xc2\xa0", "\xc2\xa0"},                 // U+00A0 is no control
+      {"abc\xe2\x80\xaetxt", "abc\\u202Etxt"},  // right-to-left override
+      {"\xe2\x81\xa6\xe2\x81\xa9", "\\u2066\\u2069"},
+      {"\xe2\x80\xa9", "\xe2\x80\xa9"},  // U+2029, just past the embeddings
+      {"caf\xe9.dat", "caf\\xE9.dat"},   // Latin-1, no UTF-8
+      {"\xc3"
+       "A",
+       "\\xC3A"},                           // a lead byte without its continuation
+      {"\xe0\x80\x80", "\\xE0\\x80\\x80"},  // overlong
+      {"end\xe2\x80", "end\\xE2\\x80"},     // cut off by the end
+  };
+  for (const auto &c : cases) EXPECT_EQ(c.expected, console::safetext(c.bytes)) << c.bytes;
+}

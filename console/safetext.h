@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// Text from outside the program (file names, the bytes of a question file) made safe to print:
+// no control character of it reaches a terminal, where it could move the cursor, retitle the
+// window, clear the screen or turn the text around.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// Whether `character` is a control that a terminal may act on: C0, DEL, C1, and the
+// bidirectional embeddings, overrides and isolates (U+202A–U+202E, U+2066–U+2069).
+bool iscontrolcharacter(char32_t character);
+
+// `bytes` as UTF-8 that can be printed: each UTF-8 character as it is, except a control, which
+// is shown as \xNN (C0 and DEL) or \uNNNN (C1 and the bidirectional controls); a byte that is no
+// part of a UTF-8 character is shown as \xNN. A line end is escaped too, so that one name can
+// never start a new line of output.
+std::string safetext(std::string_view bytes);
+
+}  // namespace console
