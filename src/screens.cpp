@@ -11,7 +11,7 @@
 
 namespace {
 
-const char kTitle[] = "TYPWAHL - welcher Typ sind Sie?";
+const char kTitle[] = "TYPWAHL - Welcher Typ sind Sie?";
 
 constexpr int kQuestionColumn = 2;
 constexpr int kAnswerColumn = 5;

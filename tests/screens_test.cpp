@@ -19,7 +19,7 @@ std::string classes(int count) {
   return line;
 }
 
-const char kBanner[] = "                   TYPWAHL - welcher Typ sind Sie?";
+const char kBanner[] = "                   TYPWAHL - Welcher Typ sind Sie?";
 
 TEST(Rounds, SeedZeroTakesQuestionZeroThenOneThenEndsByItself) {
   harness::Outcome run = harness::play(
@@ -60,7 +60,7 @@ TEST(Rounds, SeedZeroTakesQuestionZeroThenOneThenEndsByItself) {
 
 
  Nord           = 100 %    Ost            =   0 %    Anzahl Fragen  =   1 /   2
-                   TYPWAHL - welcher Typ sind Sie?)"),
+                   TYPWAHL - Welcher Typ sind Sie?)"),
             run.waits[1].text());
   EXPECT_EQ(screen(R"(
  Das Programm wurde beendet.
@@ -86,7 +86,7 @@ TEST(Rounds, SeedZeroTakesQuestionZeroThenOneThenEndsByItself) {
 
 
  Nord           = 100 %    Ost            =  50 %    Anzahl Fragen  =   2 /   2
-                   TYPWAHL - welcher Typ sind Sie?)"),
+                   TYPWAHL - Welcher Typ sind Sie?)"),
             run.last.text());
   EXPECT_EQ(0, run.status);
 }
@@ -130,7 +130,7 @@ TEST(Rounds, AnsweringEveryQuestionOfAUtf8FileEndsTheQuiz) {
 
  Genießer       = 100 %    Abenteurer     =   0 %
  Ruhesucher     =  66 %    Anzahl Fragen  =   3 /   3
-                   TYPWAHL - welcher Typ sind Sie?)"),
+                   TYPWAHL - Welcher Typ sind Sie?)"),
             run.last.text());
 }
 
@@ -163,7 +163,7 @@ TEST(Rounds, ZeroAtTheFirstQuestionShowsEveryShareAsZero) {
 
  West           =   0 %    Ost            =   0 %    Anzahl Fragen  =   0 /   2
  Sued           =   0 %    Nord           =   0 %
-                   TYPWAHL - welcher Typ sind Sie?)"),
+                   TYPWAHL - Welcher Typ sind Sie?)"),
             run.last.text());
 }
 
@@ -223,7 +223,7 @@ TEST(Rounds, CreditsByPrefixInTheListsCurrentOrder) {
 
  Sued           = 100 %    Nordost        =   0 %    Anzahl Fragen  =   1 /   2
  Anzahl         =   1 /   2Nord           =   0 %
-                   TYPWAHL - welcher Typ sind Sie?)"),
+                   TYPWAHL - Welcher Typ sind Sie?)"),
             run.waits[1].text());
   EXPECT_EQ(" Anzahl         =   2 /   2Nordost        =  50 %    Anzahl Fragen  =   2 /   2",
             run.last.rows[22]);
@@ -270,7 +270,7 @@ TEST(Results, NineClassesFillThreeColumnsFromRow21) {
  K08            =   0 %    K04            =   0 %    Anzahl Fragen  =   0 /   1
  K07            =   0 %    K03            =   0 %
  K06            =   0 %    K02            =   0 %
-                   TYPWAHL - welcher Typ sind Sie?)"),
+                   TYPWAHL - Welcher Typ sind Sie?)"),
             run.last.text());
 }
 
@@ -300,7 +300,7 @@ TEST(Results, FortyEightClassesFillColumnsOf17_17And15FromRow8) {
  K34            =   0 %    K17            =   0 %    Anzahl Fragen  =   0 /   1
  K33            =   0 %    K16            =   0 %
  K32            =   0 %    K15            =   0 %
-                   TYPWAHL - welcher Typ sind Sie?)"),
+                   TYPWAHL - Welcher Typ sind Sie?)"),
             run.last.text());
 }
 
@@ -371,7 +371,7 @@ TEST(Dialogue, ALongQuestionWithSevenAnswersRunsOverTheResults) {
  K08            =   0 %    K04            =   0 %    Anzahl Fragen  =   1 /   2
  Antwort (0=Ende):  0 %    K03            =   0 %
  K06            =   0 %    K02            =   0 %
-                   TYPWAHL - welcher Typ sind Sie?)"),
+                   TYPWAHL - Welcher Typ sind Sie?)"),
             run.waits[1].text());
   EXPECT_EQ(20, run.waits[1].column);
   EXPECT_EQ(23, run.waits[1].row);

@@ -21,7 +21,7 @@ EOF
 left_behind=' Das Programm wurde beendet.
 
  Genießer       = 100 %    Nachteule      =   0 %    Anzahl Fragen  =   1 /   1
-                   TYPWAHL - welcher Typ sind Sie?'
+                   TYPWAHL - Welcher Typ sind Sie?'
 
 start_shell "$work"
 for locale in LC_ALL=C LC_ALL=POSIX LANG=; do

@@ -41,7 +41,7 @@ second=$(screen_of <<'EOF'
 8| Antwort (0=Ende):
 23| Abenteurer     = 100 %    Kulturfreund   =   0 %    Anzahl Fragen  =   1 /   3
 24| Sonnenanbeter  =   0 %    Genießer       =   0 %
-25|                   TYPWAHL - welcher Typ sind Sie?
+25|                   TYPWAHL - Welcher Typ sind Sie?
 EOF
 )
 third=$(screen_of <<'EOF'
@@ -51,7 +51,7 @@ third=$(screen_of <<'EOF'
 7| Antwort (0=Ende):
 23| Abenteurer     = 100 %    Kulturfreund   =   0 %    Anzahl Fragen  =   2 /   3
 24| Genießer       =   0 %    Sonnenanbeter  =   0 %
-25|                   TYPWAHL - welcher Typ sind Sie?
+25|                   TYPWAHL - Welcher Typ sind Sie?
 EOF
 )
 # What stays above the prompt: the last screen without its blank top and foot rows, every run
@@ -60,7 +60,7 @@ left_behind=' Das Programm wurde beendet.
 
  Abenteurer     = 100 %    Kulturfreund   =   0 %    Anzahl Fragen  =   2 /   3
  Sonnenanbeter  =   0 %    Genießer       =   0 %
-                   TYPWAHL - welcher Typ sind Sie?'
+                   TYPWAHL - Welcher Typ sind Sie?'
 
 # The screen as a window of $rows rows shows it: in 24 rows the screen's row 1 is left out.
 in_window() {
