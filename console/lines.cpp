@@ -239,7 +239,7 @@ void LineFrontend::leaveIfSignalled() {
 }
 
 // Ctrl-Z: the terminal as it was while the job is stopped, raw mode again when it goes on,
-// and the prompt repeated below what the shell wrote meanwhile.
+// and the prompt repeated on the line where the shell left the cursor.
 void LineFrontend::pauseForStop() {
   caughtSignal = 0;
   restoreSettings();
@@ -253,7 +253,7 @@ void LineFrontend::pauseForStop() {
   installHandler(kHandledSignalCount - 1);
   setRaw();
   if (promptOpen_) {
-    pending_ += '\n' + prompt_;
+    pending_ += prompt_;
     flush();
   }
 }
