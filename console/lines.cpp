@@ -90,6 +90,16 @@ void giveBackAtExit() {
   giveBack();
 }
 
+// Raises `signal` with its default action (end or stop the process), unblocked.
+void raiseByDefault(int signal) {
+  std::signal(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+}
+
 // Ends the process by `signal` itself, so that a calling shell or program sees what ended it
 // and the status reads 128 + signal, as terminal mode does.
 [[noreturn]] void dieBy(int signal) {
@@ -98,12 +108,7 @@ void giveBackAtExit() {
     struct rlimit none = {0, 0};
     setrlimit(RLIMIT_CORE, &none);
   }
-  std::signal(signal, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal);
+  raiseByDefault(signal);
   _exit(128 + signal);
 }
 
@@ -243,12 +248,7 @@ void LineFrontend::leaveIfSignalled() {
 void LineFrontend::pauseForStop() {
   caughtSignal = 0;
   restoreSettings();
-  std::signal(SIGTSTP, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(SIGTSTP);
+  raiseByDefault(SIGTSTP);
   // Here the process goes on after SIGCONT.
   installHandler(kHandledSignalCount - 1);
   setRaw();

@@ -74,6 +74,23 @@ for rows in 25 24; do
 $(diff <(echo "$expected") <(echo "$actual") || true)"
 done
 
+# Ctrl-Z: the shell gets its terminal settings back while the quiz is stopped; after fg the
+# prompt is written again and a key answers at once, as before.
+echo "Ctrl-Z and fg"
+run_in_pane "$binary" --lines
+wait_until "a question" waits_for_key
+tm send-keys -t "$pane" C-z
+wait_until "the shell prompt while stopped" prompt_is_last
+tm send-keys -t "$pane" "stty -g >$work/stty.stopped" Enter
+wait_until "the shell prompt after stty" prompt_is_last
+[ "$(cat "$work/stty.stopped")" = "$(cat "$work/stty.before")" ] ||
+  fail "stopped, the terminal settings are not the shell's"
+tm send-keys -t "$pane" fg Enter
+wait_until "the prompt again after fg" waits_for_key
+tm send-keys -t "$pane" 0
+expect_exit 0
+above_prompt 4 | grep -qx 'Das Programm wurde beendet.' || fail "no end after fg"
+
 cases=(
   # how | signal | status
   'C-c|INT|130'
