@@ -13,6 +13,7 @@ namespace {
 
 const char kTitle[] = "TYPWAHL - welcher Typ sind Sie?";
 const char kPrompt[] = " Antwort (0=Ende): ";
+const char kPress[] = "dr\201cken";  // "drücken" in CP437
 
 constexpr int kQuestionColumn = 2;
 constexpr int kAnswerColumn = 5;
@@ -33,14 +34,9 @@ int readanswerkey(int answers) {
     }
     char hint[64];
     if (answers == 1) {
-      std::snprintf(hint, sizeof hint,
-                    "Bitte 1 dr\x81"
-                    "cken, 0 beendet.");
+      std::snprintf(hint, sizeof hint, "Bitte 1 %s, 0 beendet.", kPress);
     } else {
-      std::snprintf(hint, sizeof hint,
-                    "Bitte 1 bis %d dr\x81"
-                    "cken, 0 beendet.",
-                    answers);
+      std::snprintf(hint, sizeof hint, "Bitte 1 bis %d %s, 0 beendet.", answers, kPress);
     }
     console::say(hint);
     console::ask(kPrompt);

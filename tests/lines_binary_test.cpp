@@ -261,7 +261,8 @@ TEST(LinesProgram, AWholeGameAtATerminalAndThroughAPipeEndsAsInPlainMode) {
     }
   }
   // The terminal's own echo is off: only the keys taken are written, behind their prompt.
-  EXPECT_EQ(std::string::npos, terminal.out().find("x")) << terminal.out();
+  EXPECT_EQ(std::string::npos, terminal.out().find(" Antwort (0=Ende): x")) << terminal.out();
+  EXPECT_EQ(std::string::npos, terminal.out().find("[A")) << terminal.out();
   EXPECT_NE(std::string::npos, terminal.out().find(" Antwort (0=Ende): 1\r\n"));
 }
 
