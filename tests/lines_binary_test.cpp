@@ -12,10 +12,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -181,41 +182,66 @@ class PtyRun {
   int status_ = -1;
 };
 
+std::string trimmed(const std::string &text) {
+  size_t start = text.find_first_not_of(' ');
+  if (start == std::string::npos) return "";
+  return text.substr(start, text.find_last_not_of(' ') - start + 1);
+}
+
+std::vector<std::string> linesOf(const std::string &text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 // The shares of the final results told line by line, and the counter as "N/M".
 std::map<std::string, std::string> toldShares(const std::string &out) {
   std::map<std::string, std::string> shares;
-  std::string text = std::regex_replace(out, std::regex("\r\n"), "\n");
-  size_t start = text.find("\nErgebnis nach ");
-  if (start == std::string::npos) return shares;
-  std::istringstream lines(text.substr(start + 1));
-  std::string line;
-  std::getline(lines, line);
-  std::smatch counter;
-  if (std::regex_match(line, counter, std::regex("Ergebnis nach (\\d+) von (\\d+) Fragen:"))) {
-    shares["Anzahl Fragen"] = counter[1].str() + "/" + counter[2].str();
+  const std::vector<std::string> lines = linesOf(out);
+  size_t i = 0;
+  int answered = 0, total = 0;
+  while (i < lines.size() &&
+         std::sscanf(lines[i].c_str(), "Ergebnis nach %d von %d Fragen:", &answered, &total) != 2) {
+    ++i;
   }
-  std::smatch entry;
-  while (std::getline(lines, line)) {
-    if (std::regex_match(line, entry, std::regex("(.+) (\\d+) %"))) {
-      shares[entry[1]] = entry[2];
-    }
+  if (i == lines.size()) return shares;
+  shares["Anzahl Fragen"] = std::to_string(answered) + "/" + std::to_string(total);
+  for (++i; i < lines.size(); ++i) {
+    const std::string &line = lines[i];
+    if (line.size() < 3 || line.compare(line.size() - 2, 2, " %") != 0) continue;
+    size_t blank = line.rfind(' ', line.size() - 3);
+    if (blank == std::string::npos) continue;
+    shares[line.substr(0, blank)] = line.substr(blank + 1, line.size() - 3 - blank);
   }
   return shares;
 }
 
-// The same from the last frame of plain mode.
+// The same from the last frame of plain mode: each entry is a name, " = ", and a share with
+// " %" or the counter's "N / M".
 std::map<std::string, std::string> frameShares(const std::string &out) {
   std::map<std::string, std::string> shares;
   size_t end = out.rfind("\f\n");
-  size_t start = end == std::string::npos ? std::string::npos : out.rfind("\f\n", end - 1);
-  std::string frame = out.substr(start == std::string::npos ? 0 : start + 2);
-  std::regex share("([^ =\\n](?:[^=\\n]*[^ =\\n])?) += +(\\d+) %");
-  for (std::sregex_iterator it(frame.begin(), frame.end(), share), none; it != none; ++it) {
-    shares[(*it)[1]] = (*it)[2];
-  }
-  std::smatch counter;
-  if (std::regex_search(frame, counter, std::regex("Anzahl Fragen += +(\\d+) / +(\\d+)"))) {
-    shares["Anzahl Fragen"] = counter[1].str() + "/" + counter[2].str();
+  size_t start =
+      end == std::string::npos || end == 0 ? std::string::npos : out.rfind("\f\n", end - 1);
+  for (const std::string &row : linesOf(out.substr(start == std::string::npos ? 0 : start + 2))) {
+    for (size_t at = 0, equals; (equals = row.find(" = ", at)) != std::string::npos;) {
+      const std::string name = trimmed(row.substr(at, equals - at));
+      char *rest = nullptr;
+      long value = std::strtol(row.c_str() + equals + 3, &rest, 10);
+      at = rest - row.c_str();
+      if (row.compare(at, 2, " %") == 0) {
+        shares[name] = std::to_string(value);
+        at += 2;
+      } else if (row.compare(at, 3, " / ") == 0) {
+        long total = std::strtol(row.c_str() + at + 3, &rest, 10);
+        shares[name] = std::to_string(value) + "/" + std::to_string(total);
+        at = rest - row.c_str();
+      }
+    }
   }
   return shares;
 }
@@ -252,12 +278,9 @@ TEST(LinesProgram, AWholeGameAtATerminalAndThroughAPipeEndsAsInPlainMode) {
 
   for (const std::string *out : {static_cast<const std::string *>(&pipe.out), &terminal.out()}) {
     EXPECT_EQ(std::string::npos, out->find('\x1b')) << *out;
-    std::string text = std::regex_replace(*out, std::regex("\r\n"), "\n");
+    const std::vector<std::string> lines = linesOf(*out);
     for (const std::string &question : questions) {
-      int count = 0;
-      std::istringstream lines(text);
-      for (std::string line; std::getline(lines, line);) count += line == question;
-      EXPECT_EQ(1, count) << question;
+      EXPECT_EQ(1, std::count(lines.begin(), lines.end(), question)) << question;
     }
   }
   // The terminal's own echo is off: only the keys taken are written, behind their prompt.
