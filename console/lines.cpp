@@ -181,7 +181,10 @@ void LineFrontend::flush() {
   if (std::fwrite(pending_.data(), 1, pending_.size(), out_) != pending_.size() ||
       std::fflush(out_) != 0) {
     // A write cut short by Ctrl-C (a terminal stopped with Ctrl-S) is the signal's doing.
-    leaveIfSignalled();
+    if (caughtSignal != 0 && caughtSignal != SIGTSTP) {
+      pending_.clear();
+      leave(caughtSignal);
+    }
     const int error = errno != 0 ? errno : EIO;
     if (terminal_) giveBack();
     outputFailed(errors_, error);
