@@ -68,5 +68,15 @@ void explain(const char *text) {
 void checkSignals() {
   if (active != nullptr) active->checkSignals();
 }
+// The authors' check lays questions out with no one to tell.
+void say(const char *text) {
+  if (active != nullptr) active->say(text);
+}
+void ask(const char *prompt) {
+  if (active != nullptr) active->ask(prompt);
+}
+void echo(const char *key) {
+  if (active != nullptr) active->echo(key);
+}
 
 }  // namespace console

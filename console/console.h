@@ -27,6 +27,15 @@ class Frontend {
   // Long work between two waits calls this now and then, so that a signal caught meanwhile
   // (Ctrl-C) is acted on at once rather than at the next wait.
   virtual void checkSignals() {}
+
+  // The quiz's logical items, in CP437 and without line ends, for a front end that writes
+  // them as lines of text rather than showing the screen (console/lines.h); the screen's
+  // front ends ignore them. One item, on a line of its own:
+  virtual void say(const char *text) { (void)text; }
+  // The text before a key, left open, for the key that is taken:
+  virtual void ask(const char *prompt) { (void)prompt; }
+  // The key taken after ask(), which ends the prompt's line.
+  virtual void echo(const char *key) { (void)key; }
 };
 
 // Shows nothing and answers every wait with the key 0: screens are laid out in the model alone,
@@ -55,5 +64,8 @@ void finish();
 void report(const char *message);
 void explain(const char *text);
 void checkSignals();
+void say(const char *text);
+void ask(const char *prompt);
+void echo(const char *key);
 
 }  // namespace console

@@ -82,13 +82,6 @@ void appendFrame(std::string &out, const Screen &screen, const GlyphWriter &writ
   out += "\f\n";
 }
 
-void appendShortFrame(std::string &out, const Screen &screen, const GlyphWriter &writer) {
-  for (int row : screen.readableRows()) {
-    appendRow(out, screen, row, row == 0 ? 0 : screen.rowLength(row), writer);
-  }
-  out += '\n';
-}
-
 void outputFailed(FILE *errors, int error) {
   std::fprintf(errors, "typwahl: Fehler beim Schreiben der Ausgabe: %s\n", std::strerror(error));
   std::fflush(errors);
@@ -101,11 +94,7 @@ PlainFrontend::PlainFrontend(FILE *keys, FILE *out, FILE *errors)
 void PlainFrontend::writeFrameIfChanged(const Screen &screen) {
   if (anyFrame_ && screen.sameCells(lastFrame_)) return;
   frame_.clear();
-  if (shortFrames_) {
-    appendShortFrame(frame_, screen, writer_);
-  } else {
-    appendFrame(frame_, screen, writer_);
-  }
+  appendFrame(frame_, screen, writer_);
   errno = 0;
   if (std::fwrite(frame_.data(), 1, frame_.size(), out_) != frame_.size() ||
       std::fflush(out_) != 0) {

@@ -39,9 +39,6 @@ class PlainFrontend : public Frontend {
   void finish(const Screen &screen) override;
   void report(const char *message) override;
   void explain(const char *text) override;
-  // For a person at a terminal that cannot place the cursor: each frame as short as it can
-  // be read (see appendShortFrame), so that a question stays in sight above its answers.
-  void writeShortFrames() { shortFrames_ = true; }
 
  private:
   void writeFrameIfChanged(const Screen &screen);
@@ -54,16 +51,11 @@ class PlainFrontend : public Frontend {
   std::string explanations_;  // written after the last frame, below the message
   Screen lastFrame_;
   bool anyFrame_ = false;
-  bool shortFrames_ = false;
 };
 
 // Appends one frame: 25 lines of glyphs without trailing blanks, then a line holding a form
 // feed.
 void appendFrame(std::string &out, const Screen &screen, const GlyphWriter &writer);
-// Appends a frame for reading line by line: the rows without blank ones at the top and foot,
-// every run of blank rows inside cut to one, then one blank line. A question screen then takes
-// about a dozen lines instead of 26, and a terminal of 24 rows shows it whole.
-void appendShortFrame(std::string &out, const Screen &screen, const GlyphWriter &writer);
 
 // A write to the screen's stream failed: says so with the system's reason on `errors` and
 // ends the process with status 1, for a script must not take lost frames for a played quiz.

@@ -340,16 +340,17 @@ void widenPlainAsciiLocale() {
 // Empty when the terminal can run full-screen; else why not, for the person at it.
 std::string whyNotFullScreen() {
   const char *type = std::getenv("TERM");
-  const std::string lineByLine =
-      "; das Quiz läuft zeilenweise: Antwort tippen, dann die Eingabetaste drücken.";
-  if (type == nullptr || *type == '\0') return "typwahl: TERM ist nicht gesetzt" + lineByLine;
-  const std::string cannotPlace =
-      "typwahl: Der Terminaltyp \"" + std::string(type) + "\" kann den Cursor nicht setzen";
+  const std::string lineByLine = "; das Quiz läuft deshalb zeilenweise wie mit --lines.";
+  if (type == nullptr || *type == '\0') {
+    return "typwahl: die Umgebungsvariable TERM ist nicht gesetzt" + lineByLine;
+  }
+  const std::string cannotPlace = "typwahl: beim Terminaltyp '" + std::string(type) +
+                                  "' lässt sich der Cursor nicht positionieren";
   int error = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
     // 1: a hardcopy terminal, described but without a screen to place anything on.
     if (error == 1) return cannotPlace + lineByLine;
-    return "typwahl: Der Terminaltyp \"" + std::string(type) + "\" ist unbekannt" + lineByLine;
+    return "typwahl: der Terminaltyp '" + std::string(type) + "' ist unbekannt" + lineByLine;
   }
   const char *address = tigetstr(const_cast<char *>("cup"));
   bool addressable = address != nullptr && address != reinterpret_cast<char *>(-1);
@@ -380,8 +381,8 @@ Frontend *startTerminal(std::string &whyNot) {
     }
     restoreHandlers(handlers);
     whyNot =
-        "typwahl: Das Terminal lässt sich nicht als Vollbild nutzen; das Quiz läuft "
-        "zeilenweise: Antwort tippen, dann die Eingabetaste drücken.";
+        "typwahl: das Terminal lässt sich nicht im Vollbildmodus nutzen; das Quiz läuft "
+        "deshalb zeilenweise wie mit --lines.";
   }
   whyNot = utf8ToCp437(whyNot);
   return nullptr;

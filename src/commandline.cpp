@@ -23,14 +23,20 @@ const char kUsage[] =
     "Aufruf: typwahl [DATEI]\n"
     "        typwahl --check [DATEI]\n"
     "\n"
-    "Ein Typ-Quiz für ein Textterminal von 80 × 25 Zeichen. Ohne DATEI liest es\n"
-    "typwahl.dat im aktuellen Ordner.\n"
+    "Ein Typ-Quiz für ein Textterminal von 80 × 25 Zeichen. Ohne DATEI wird\n"
+    "typwahl.dat im aktuellen Ordner gelesen.\n"
     "\n"
-    "  -c, --check     prüft die Fragedatei für ihren Autor, ohne zu spielen:\n"
+    "  -l, --lines     spielt zeilenweise, ohne Bildschirmaufbau: jede Frage, jede\n"
+    "                  Antwort und jeder Zwischenstand in einer eigenen Zeile, für\n"
+    "                  Screenreader und Braillezeilen\n"
+    "  -c, --check     prüft die Fragendatei, ohne das Quiz zu starten, und meldet\n"
     "                  Fehler, Warnungen und Hinweise mit Zeilennummer;\n"
-    "                  Status 0 ohne Befund, 1 bei Fehlern, 2 bei Warnungen\n"
+    "                  Rückgabewert 0 ohne Fehler und Warnungen, 1 bei Fehlern\n"
+    "                  oder einer unlesbaren Datei, 3 bei Warnungen ohne Fehler\n"
     "  -h, --help      zeigt diese Hilfe\n"
-    "  -V, --version   zeigt Name und Version\n";
+    "  -V, --version   zeigt Programmnamen und Version\n"
+    "\n"
+    "Bei falschem Aufruf ist der Rückgabewert 2.\n";
 
 // Writes a UTF-8 text in the locale's character set, as the screen's glyphs are written.
 void writetext(FILE *out, const std::string &utf8) {
@@ -51,6 +57,7 @@ std::string refusedoption(char **argv) {
 CommandLine readcommandline(int argc, char **argv) {
   static const option kOptions[] = {
       {"check", no_argument, nullptr, 'c'},
+      {"lines", no_argument, nullptr, 'l'},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -59,10 +66,13 @@ CommandLine readcommandline(int argc, char **argv) {
   command.file = kQuestionFile;
   opterr = 0;  // the messages are German, and written here
   int option;
-  while ((option = getopt_long(argc, argv, "chV", kOptions, nullptr)) != -1) {
+  while ((option = getopt_long(argc, argv, "clhV", kOptions, nullptr)) != -1) {
     switch (option) {
       case 'c':
         if (command.action == CommandLine::kPlay) command.action = CommandLine::kCheck;
+        break;
+      case 'l':
+        command.lines = true;
         break;
       case 'h':
         if (command.action != CommandLine::kMisuse) command.action = CommandLine::kHelp;
@@ -77,7 +87,7 @@ CommandLine readcommandline(int argc, char **argv) {
           const std::string given = refusedoption(argv);
           command.misuse =
               given.find('=') != std::string::npos && given.compare(0, 2, "--") == 0
-                  ? "die Option '" + given.substr(0, given.find('=')) + "' nimmt keinen Wert"
+                  ? "die Option '" + given.substr(0, given.find('=')) + "' erwartet keinen Wert"
                   : "unbekannte Option '" + given + "'";
           command.action = CommandLine::kMisuse;
         }
@@ -86,7 +96,7 @@ CommandLine readcommandline(int argc, char **argv) {
   if (optind < argc) command.file = argv[optind];
   if (optind + 1 < argc && command.action != CommandLine::kMisuse) {
     command.action = CommandLine::kMisuse;
-    command.misuse = std::string("nur eine Datei, nicht auch '") + argv[optind + 1] + "'";
+    command.misuse = std::string("nur eine DATEI erlaubt, '") + argv[optind + 1] + "' ist zu viel";
   }
   return command;
 }

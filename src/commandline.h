@@ -9,6 +9,7 @@
 struct CommandLine {
   enum Action { kPlay, kCheck, kHelp, kVersion, kMisuse } action = kPlay;
   const char *file;    // the question file, typwahl.dat unless one is named
+  bool lines = false;  // play line by line, whatever the terminal can do
   std::string misuse;  // the one-line message of a misuse, in UTF-8
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/lines.h"
 #include "console/plain.h"
 #include "console/terminal.h"
 #include "src/commandline.h"
@@ -49,17 +50,21 @@ void closeStandardOutput() {
   }
 }
 
-console::Frontend *chooseFrontend() {
+console::Frontend *chooseFrontend(bool lines) {
+  if (lines) {
+    static console::LineFrontend linewise(stdin, stdout, stderr);
+    return &linewise;
+  }
   static console::PlainFrontend plain(stdin, stdout, stderr);
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return &plain;
   std::string whyNot;
   console::Frontend *terminal = console::startTerminal(whyNot);
   if (terminal != nullptr) return terminal;
-  // A person at the terminal is told why the keys now need Enter, and reads frames that leave
-  // the question in sight.
-  plain.report(whyNot.c_str());
-  plain.writeShortFrames();
-  return &plain;
+  // A person at a terminal that cannot show the screen is told so, and reads the quiz line by
+  // line.
+  static console::LineFrontend linewise(stdin, stdout, stderr);
+  linewise.report(whyNot.c_str());
+  return &linewise;
 }
 
 }  // namespace
@@ -72,7 +77,7 @@ int main(int argc, char **argv) {
   const CommandLine command = readcommandline(argc, argv);
   // Only playing touches the terminal.
   if (command.action != CommandLine::kPlay) return runcommand(command);
-  console::attach(chooseFrontend());
+  console::attach(chooseFrontend(command.lines));
   typwahl(command.file);
   console::finish();
   return 0;

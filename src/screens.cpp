@@ -12,19 +12,48 @@
 namespace {
 
 const char kTitle[] = "TYPWAHL - Welcher Typ sind Sie?";
+const char kPrompt[] = " Antwort (0=Ende): ";
+const char kPress[] = "dr\201cken";  // "drücken" in CP437
 
 constexpr int kQuestionColumn = 2;
 constexpr int kAnswerColumn = 5;
 constexpr int kRightLimit = 79;
 constexpr int kEntryWidth = 26;
 
-// Waits for a key from 0 to `answers`; every other key is ignored without a trace.
+// Waits for a key from 0 to `answers`. Every other key leaves the screen as it was; told line
+// by line, it gets a line that names the keys taken, for nothing else shows that it was no
+// answer.
 int readanswerkey(int answers) {
   for (;;) {
     signed char antwort = static_cast<signed char>(console::readKey());
     int k = antwort - 48;
-    if (k >= 0 && k <= answers) return k;
+    if (k >= 0 && k <= answers) {
+      const char key[2] = {antwort, '\0'};
+      console::echo(key);
+      return k;
+    }
+    char hint[64];
+    if (answers == 1) {
+      std::snprintf(hint, sizeof hint, "Bitte 1 %s, 0 beendet.", kPress);
+    } else {
+      std::snprintf(hint, sizeof hint, "Bitte 1 bis %d %s, 0 beendet.", answers, kPress);
+    }
+    console::say(hint);
+    console::ask(kPrompt);
   }
+}
+
+// The question told line by line: which of how many, its text, its answers, the prompt.
+void sayquestion(const Tquestion &q, int answers) {
+  char line[sizeof(MIDSTRING) + 16];
+  std::snprintf(line, sizeof line, "Frage %d von %d", NROQ + 1, QNR);
+  console::say(line);
+  console::say(q.quest);
+  for (int i = 0; i < answers; ++i) {
+    std::snprintf(line, sizeof line, " %d) %s", i + 1, q.answer[i].answ);
+    console::say(line);
+  }
+  console::ask(kPrompt);
 }
 
 // An entry ends before column 80: one that ran on into the next row would blank the start of
@@ -53,14 +82,17 @@ int showquestion(const Tquestion &q) {
     putstring(q.answer[i].answ, kAnswerColumn, kRightLimit);
     ++i;
   } while (i < kMaxAnswers && q.answer[i].answ[0] != '\0');
-  console::put("\n Antwort (0=Ende): ");
+  console::put("\n");
+  console::put(kPrompt);
   return i;
 }
 
 void askquestion(FILE *dat) {
   Tquestion q = selectrandomq(dat);
   if (ENDE) return;
-  int k = readanswerkey(showquestion(q));
+  const int answers = showquestion(q);
+  sayquestion(q, answers);
+  int k = readanswerkey(answers);
   if (k == 0) {
     ENDE = 1;
     return;
@@ -94,4 +126,42 @@ void showresults(Tklasse *list) {
   } while (i <= kMaxClasses && list[i].klasse[0] != '\0');
   console::moveTo(1, 25);
   console::putf("   \t\t   %s", kTitle);
+}
+
+namespace {
+
+// A row of the results as a line tells it: the class and its share, or for a row that the
+// results screen shows as the counter, the questions answered of all.
+void sayentry(char *text, size_t size, const Tklasse &row) {
+  if (strcompare(row.klasse, kCounterRow)) {
+    std::snprintf(text, size, "%s %d von %d", row.klasse, NROQ, QNR);
+  } else {
+    std::snprintf(text, size, "%s %d %%", row.klasse, share(row.bewert));
+  }
+}
+
+// Room for an entry: a name, a blank and two numbers with their words.
+constexpr size_t kEntrySize = kClassNameLength + 32;
+
+}  // namespace
+
+void saystanding(const Tklasse *list) {
+  char line[64 + kMaxClasses * (kEntrySize + 2)];
+  int length = std::snprintf(line, sizeof line, "Stand nach %d von %d Fragen:", NROQ, QNR);
+  for (int i = 0; i < CNR && length < static_cast<int>(sizeof line); ++i) {
+    char entry[kEntrySize];
+    sayentry(entry, sizeof entry, list[i]);
+    length += std::snprintf(line + length, sizeof line - length, "%s %s", i == 0 ? "" : ",", entry);
+  }
+  console::say(line);
+}
+
+void sayresults(const Tklasse *list) {
+  char line[kEntrySize];
+  std::snprintf(line, sizeof line, "Ergebnis nach %d von %d Fragen:", NROQ, QNR);
+  console::say(line);
+  for (int i = 0; i < CNR; ++i) {
+    sayentry(line, sizeof line, list[i]);
+    console::say(line);
+  }
 }

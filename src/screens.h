@@ -17,3 +17,8 @@ void askquestion(FILE *dat);
 int showquestion(const Tquestion &q);
 // Clears the screen and draws every class's share in the lower rows, in up to three columns.
 void showresults(Tklasse *list);
+
+// The results told line by line, in the order of the results screen, for a front end that
+// reads them out: after an answer the standing on one line, at the end one class a line.
+void saystanding(const Tklasse *list);
+void sayresults(const Tklasse *list);

@@ -110,11 +110,15 @@ void typwahl(const char *name) {
   readclasses(datei, liste);
   setQNR(datei);
   do {
+    const int16_t answered = NROQ;
     askquestion(datei);
     sortresults(liste);
     showresults(liste);
+    if (NROQ != answered) saystanding(liste);
   } while (ENDE == 0);
   console::moveTo(2, 2);
   console::put("Das Programm wurde beendet.\n");
+  console::say("Das Programm wurde beendet.");
+  sayresults(liste);
   closefile(datei);
 }

@@ -66,6 +66,17 @@ TEST(CommandLine, EachFormHasItsOutputAndStatus) {
        "Fehler beim einlesen von fehlt.dat !:!\n"},
       {"kaputt.dat", 1, "Fehler in kaputt.dat, Zeile 3: Antwort erwartet",
        "Fehler in kaputt.dat, Zeile 3: Antwort erwartet"},
+      // Line by line: the same run with the lines on standard output, a failure on standard
+      // error alone; the check does not play.
+      {"--lines", 0,
+       " Antwort (0=Ende): 0\nDas Programm wurde beendet.\nErgebnis nach 0 von 1 Fragen:\nNein 0 "
+       "%\nJa 0 %\n",
+       ""},
+      {"-l quiz.dat", 0, "Frage 1 von 2\n", ""},
+      {"quiz.dat --lines", 0, "Ergebnis nach 0 von 2 Fragen:\n", ""},
+      {"--lines fehlt.dat", 1, "", "Fehler beim einlesen von fehlt.dat !:!\n"},
+      {"-l kaputt.dat", 1, "", "Fehler in kaputt.dat, Zeile 3: Antwort erwartet"},
+      {"--lines --check", 0, "typwahl.dat: 0 Fehler, 0 Warnungen, 1 Frage, 2 Klassen\n", ""},
       // Checking: the file of a bare run, or the one named, before or after the option.
       {"--check", 0, "typwahl.dat: 0 Fehler, 0 Warnungen, 1 Frage, 2 Klassen\n", ""},
       {"-c quiz.dat", 2, "quiz.dat: 0 Fehler, 1 Warnung, 2 Fragen, 2 Klassen\n", ""},
@@ -75,15 +86,17 @@ TEST(CommandLine, EachFormHasItsOutputAndStatus) {
       // Help and version on standard output.
       {"--help", 0, "Aufruf: typwahl [DATEI]\n", ""},
       {"-h", 0, "  -c, --check ", ""},
+      {"--help", 0, "  -l, --lines ", ""},
       {"--version", 0, "typwahl " TYPWAHL_VERSION "\n", ""},
       {"-V", 0, "typwahl " TYPWAHL_VERSION "\n", ""},
       // Misuse: one line, then the usage, on standard error.
       {"--bla", 2, "", "typwahl: unbekannte Option '--bla'\nAufruf: typwahl [DATEI]\n"},
       {"-x quiz.dat", 2, "", "typwahl: unbekannte Option '-x'\nAufruf: typwahl [DATEI]\n"},
-      {"--version=2", 2, "", "typwahl: die Option '--version' nimmt keinen Wert\nAufruf:"},
+      {"--version=2", 2, "", "typwahl: die Option '--version' erwartet keinen Wert\nAufruf:"},
+      {"--lines=ja", 2, "", "typwahl: die Option '--lines' erwartet keinen Wert\nAufruf:"},
       {"quiz.dat typwahl.dat", 2, "",
-       "typwahl: nur eine Datei, nicht auch 'typwahl.dat'\nAufruf: typwahl [DATEI]\n"},
-      {"--check quiz.dat typwahl.dat", 2, "", "typwahl: nur eine Datei, nicht auch"},
+       "typwahl: nur eine DATEI erlaubt, 'typwahl.dat' ist zu viel\nAufruf: typwahl [DATEI]\n"},
+      {"--check quiz.dat typwahl.dat", 2, "", "typwahl: nur eine DATEI erlaubt, 'typwahl.dat'"},
   };
   for (const Case &c : cases) {
     Outcome result = run(c.arguments);

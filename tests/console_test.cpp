@@ -220,18 +220,6 @@ TEST_F(PlainMode, DeliversEveryByteAsAKey) {
   EXPECT_EQ(std::string("\x1b[A\x84\n", 5), keysRead);
 }
 
-TEST_F(PlainMode, ShortFramesLeaveOutBlankRowsAtTheEdgesAndCutRunsInsideToOne) {
-  std::string out = run("", [](console::PlainFrontend &f, Screen &s, std::string &) {
-    f.writeShortFrames();
-    s.moveTo(1, 2);
-    s.put(" Frage\n\n 1) Ja\n\n Antwort (0=Ende): ");
-    s.moveTo(1, 24);
-    s.put(" A = 100 %\n Banner");
-    f.finish(s);
-  });
-  EXPECT_EQ(" Frage\n\n 1) Ja\n\n Antwort (0=Ende):\n\n A = 100 %\n Banner\n\n", out);
-}
-
 TEST(GlyphWriter, ReplacesWhatTheCharacterSetCannotShow) {
   EXPECT_EQ("\xe4 ? x \xdf", console::GlyphWriter("ISO-8859-1").encode("ä ☺ x ß"));
   EXPECT_EQ("? ? x", console::GlyphWriter("KOI8-R").encode("ä ☺ x"));

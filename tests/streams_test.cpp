@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The built program with its standard streams as callers leave them: closed, full, a pipe whose
-// reader has gone; and the reason on standard error when the question file cannot be opened.
+// reader has gone; the reason on standard error when the question file cannot be opened; and
+// each failure with --lines as without.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@ struct Setup {
   Input input = Input::kKeys;
   Output output = Output::kFile;
   bool ignoreSigpipe = false;  // as a caller may leave it
+  bool lines = false;          // played with --lines
 };
 
 struct Ending {
@@ -56,7 +58,8 @@ Ending launch(const Setup &setup) {
     if (setup.input == Input::kClosed) close(STDIN_FILENO);
     if (setup.output == Output::kClosed) close(STDOUT_FILENO);
     setenv("LC_ALL", "C.UTF-8", 1);
-    execl(TYPWAHL_BINARY, "typwahl", static_cast<char *>(nullptr));
+    execl(TYPWAHL_BINARY, "typwahl", setup.lines ? "--lines" : static_cast<char *>(nullptr),
+          static_cast<char *>(nullptr));
     _exit(127);
   }
   if (pipeEnds[1] >= 0) close(pipeEnds[1]);
@@ -143,6 +146,38 @@ TEST(Streams, AQuestionFileThatCannotBeOpenedIsExplainedOnStandardError) {
                   std::string(here) + ": " + c.reason + "\n",
               ending.errors)
         << c.what;
+  }
+}
+
+struct ModeCase {
+  const char *what;
+  const char *make;  // shell command that puts the question file in place
+  Output output;
+  bool ignoreSigpipe;
+};
+
+TEST(Streams, LineByLineEveryFailureReadsAsInPlainMode) {
+  const char *const quiz = "printf 'X;Y\\n?Erste\\n!Ja\\nX\\n' >typwahl.dat";
+  const ModeCase cases[] = {
+      {"a full device", quiz, Output::kFull, false},
+      {"closed standard output", quiz, Output::kClosed, false},
+      {"a pipe without reader, SIGPIPE ignored", quiz, Output::kReaderGone, true},
+      {"a pipe without reader", quiz, Output::kReaderGone, false},
+      {"no question file", "true", Output::kFile, false},
+      {"a folder", "mkdir typwahl.dat", Output::kFile, false},
+      {"a faulty file", "printf 'X\\n?Erste\\nX\\n' >typwahl.dat", Output::kFile, false},
+  };
+  for (const ModeCase &c : cases) {
+    harness::ScratchFolder folder;
+    ASSERT_EQ(0, std::system(c.make)) << c.what;
+    folder.write("keys", "10");
+    Ending endings[2];
+    for (bool lines : {false, true}) {
+      endings[lines] = launch({Input::kKeys, c.output, c.ignoreSigpipe, lines});
+    }
+    EXPECT_EQ(endings[0].wait, endings[1].wait) << c.what;
+    EXPECT_EQ(endings[0].errors, endings[1].errors) << c.what;
+    EXPECT_NE(0, endings[1].wait) << c.what;
   }
 }
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # A terminal that cannot place the cursor (dumb), a terminal type without a description and
-# no TERM at all: the program says once on standard error, before the first frame, that the
-# quiz runs line by line, then plays it in plain mode to the closing message, with frames short
-# enough that the question stays in sight above its answers and the prompt.
+# no TERM at all: the program says once on standard error, before the first line, that the
+# quiz runs line by line, then plays it in line mode to the closing message: a key answers at
+# once, without Enter, and nothing is ever drawn twice.
 
 . "$(dirname "$0")/lib.sh"
 
@@ -11,21 +11,18 @@ write_small_quiz "$work"
 start_shell "$work"
 
 shows_prompt_row() {
-  pane_rows | grep -qx ' Antwort (0=Ende):'
+  [ "$(tm capture-pane -p -t "$pane" | sed '/^$/d' | tail -n 1)" = ' Antwort (0=Ende):' ]
 }
-shows_question() {
-  pane_rows | grep -q '^ Wann .*?$' && shows_prompt_row
-}
-shows_results() {
-  pane_rows | grep -q 'Anzahl Fragen  =   1 /   2'
+shows_standing() {
+  tm capture-pane -p -t "$pane" | grep -qx 'Stand nach 1 von 2 Fragen: .*'
 }
 
-lines='das Quiz läuft zeilenweise: Antwort tippen, dann die Eingabetaste drücken.'
+lines='das Quiz läuft deshalb zeilenweise wie mit --lines.'
 cases=(
   # TERM (- for none) | the note
-  "dumb|typwahl: Der Terminaltyp \"dumb\" kann den Cursor nicht setzen; $lines"
-  "typwahl-no-such-terminal|typwahl: Der Terminaltyp \"typwahl-no-such-terminal\" ist unbekannt; $lines"
-  "-|typwahl: TERM ist nicht gesetzt; $lines"
+  "dumb|typwahl: beim Terminaltyp 'dumb' lässt sich der Cursor nicht positionieren; $lines"
+  "typwahl-no-such-terminal|typwahl: der Terminaltyp 'typwahl-no-such-terminal' ist unbekannt; $lines"
+  "-|typwahl: die Umgebungsvariable TERM ist nicht gesetzt; $lines"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r term note <<<"$case"
@@ -37,23 +34,26 @@ for case in "${cases[@]}"; do
   else
     run_in_pane env TERM="$term" "$binary"
   fi
-  wait_until "a question in plain mode" shows_prompt_row
-  shows_question || fail "TERM=$term: the question is out of sight"
+  wait_until "a question in line mode" shows_prompt_row
   [ "$(pane_value '#{alternate_on}')" = 0 ] || fail "full-screen mode on TERM=$term"
-  # The note stands right below the command line, before the first frame.
+  # The note stands right below the command line, before the first line of the quiz.
   history=$(tm capture-pane -p -J -t "$pane" -S -)
   first=$(grep -n -m 1 -F "/run env" <<<"$history" | cut -d: -f1)
   [ "$(sed -n "$((first + 1))p" <<<"$history")" = "$note" ] ||
     fail "TERM=$term: no note right after the command"
+  [ "$(sed -n "$((first + 2))p" <<<"$history")" = "Frage 1 von 2" ] ||
+    fail "TERM=$term: the question does not follow the note"
   [ "$(grep -c -F 'zeilenweise' <<<"$history")" = 1 ] || fail "TERM=$term: the note more than once"
 
-  # Plain mode reads the terminal a line at a time.
-  tm send-keys -t "$pane" 1 Enter
-  wait_until "the results of one answer" shows_results
-  shows_question || fail "TERM=$term: the second question is out of sight"
-  tm send-keys -t "$pane" 0 Enter
+  # One key answers, with no Enter.
+  tm send-keys -t "$pane" 1
+  wait_until "the standing after one answer" shows_standing
+  wait_until "the second question" shows_prompt_row
+  tm send-keys -t "$pane" 0
   expect_exit 0
-  above_prompt 30 | grep -qx ' Das Programm wurde beendet.' ||
+  above_prompt 4 | head -n 2 | grep -qx 'Das Programm wurde beendet.' ||
     fail "TERM=$term: no closing message"
+  [ "$(tm capture-pane -p -t "$pane" -S - | grep -c '^Frage ')" = 2 ] ||
+    fail "TERM=$term: a question shown more than once"
 done
 echo "PASS"

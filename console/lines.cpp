@@ -1,0 +1,305 @@
+// SPDX-License-Identifier: MIT
+// The line front end: each logical item of the quiz as one line of text in the locale's
+// encoding, with no cursor movement, colour or other control sequence, so that a screen
+// reader reads every new line once and a braille display shows it. At a terminal the keys are
+// read through termios without canonical input and echo; its settings and the handlers of the
+// ending signals are put back on every way out, and a signal ends the process by itself.
+#include "console/lines.h"
+
+#include <poll.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include "console/utf8.h"
+
+namespace console {
+namespace {
+
+// How long a wait for a key may last before a caught signal is looked at.
+constexpr int kPollMilliseconds = 150;
+// The bytes of one key (a cursor key's sequence, a letter in UTF-8) come in one burst.
+constexpr int kBurstMilliseconds = 25;
+constexpr int kEscape = 0x1B;
+// A control sequence longer than this is no key's.
+constexpr int kLongestSequence = 32;
+
+// The signals that end the quiz, and Ctrl-Z (last), which only stops it.
+const int kHandledSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
+constexpr int kHandledSignalCount = sizeof kHandledSignals / sizeof kHandledSignals[0];
+
+volatile sig_atomic_t caughtSignal = 0;
+
+void noteSignal(int signal) {
+  caughtSignal = signal;
+}
+
+// The terminal as it was before raw mode, process-wide like the signals that must give it back.
+struct Terminal {
+  bool raw = false;
+  int fd = -1;
+  termios saved;
+  struct sigaction handlers[kHandledSignalCount];
+} terminal;
+
+void setRaw() {
+  termios raw = terminal.saved;
+  // Ctrl-C and Ctrl-\ still raise their signals; output is left as the terminal has it.
+  raw.c_lflag &= ~(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(terminal.fd, TCSANOW, &raw);
+}
+
+void restoreSettings() {
+  if (terminal.raw) tcsetattr(terminal.fd, TCSANOW, &terminal.saved);
+}
+
+void installHandler(int index) {
+  struct sigaction action = {};
+  action.sa_handler = noteSignal;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a wait cut short by the signal returns at once.
+  action.sa_flags = 0;
+  sigaction(kHandledSignals[index], &action, nullptr);
+}
+
+// A signal that the caller ignores (nohup, a job started in the background) stays ignored.
+void installHandlers() {
+  for (int i = 0; i < kHandledSignalCount; ++i) {
+    sigaction(kHandledSignals[i], nullptr, &terminal.handlers[i]);
+    if (terminal.handlers[i].sa_handler != SIG_IGN) installHandler(i);
+  }
+}
+
+void giveBack() {
+  if (!terminal.raw) return;
+  restoreSettings();
+  for (int i = 0; i < kHandledSignalCount; ++i) {
+    sigaction(kHandledSignals[i], &terminal.handlers[i], nullptr);
+  }
+  terminal.raw = false;
+}
+
+// For a way out that passes no front end: exit() from elsewhere.
+void giveBackAtExit() {
+  giveBack();
+}
+
+// Raises `signal` with its default action (end or stop the process), unblocked.
+void raiseByDefault(int signal) {
+  std::signal(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+}
+
+// Ends the process by `signal` itself, so that a calling shell or program sees what ended it
+// and the status reads 128 + signal, as terminal mode does.
+[[noreturn]] void dieBy(int signal) {
+  if (signal == SIGQUIT) {
+    // The quiz writes no files; Ctrl-\ must not leave a core dump in the player's folder.
+    struct rlimit none = {0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+  }
+  raiseByDefault(signal);
+  _exit(128 + signal);
+}
+
+// Whether a byte arrives within the burst of one key.
+bool byteFollows(int fd) {
+  pollfd input = {fd, POLLIN, 0};
+  return poll(&input, 1, kBurstMilliseconds) > 0 && (input.revents & POLLIN) != 0;
+}
+
+bool readByte(int fd, unsigned char &byte) {
+  return read(fd, &byte, 1) == 1;
+}
+
+}  // namespace
+
+LineFrontend::LineFrontend(FILE *keys, FILE *out, FILE *errors)
+    : keys_(keys), out_(out), errors_(errors) {
+  const int fd = fileno(keys_);
+  if (terminal.raw || fd < 0 || !isatty(fd) || tcgetattr(fd, &terminal.saved) != 0) return;
+  terminal.fd = fd;
+  installHandlers();
+  setRaw();
+  terminal.raw = true;
+  terminal_ = true;
+  static bool registered = false;
+  if (!registered) std::atexit(giveBackAtExit);
+  registered = true;
+}
+
+LineFrontend::~LineFrontend() {
+  if (terminal_) giveBack();
+}
+
+void LineFrontend::append(const char *cp437) {
+  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(cp437); *p != '\0'; ++p) {
+    // The screen shows a tab as blanks; every other byte has a glyph, a control byte too.
+    pending_ += *p == '\t' ? std::string(" ") : writer_.glyph(*p);
+  }
+}
+
+void LineFrontend::endOpenLine() {
+  if (!promptOpen_) return;
+  pending_ += '\n';
+  promptOpen_ = false;
+}
+
+void LineFrontend::say(const char *text) {
+  endOpenLine();
+  append(text);
+  pending_ += '\n';
+}
+
+void LineFrontend::ask(const char *prompt) {
+  endOpenLine();
+  const size_t start = pending_.size();
+  append(prompt);
+  prompt_ = pending_.substr(start);
+  promptOpen_ = true;
+}
+
+void LineFrontend::echo(const char *key) {
+  append(key);
+  pending_ += '\n';
+  promptOpen_ = false;
+}
+
+void LineFrontend::flush() {
+  if (pending_.empty()) return;
+  errno = 0;
+  if (std::fwrite(pending_.data(), 1, pending_.size(), out_) != pending_.size() ||
+      std::fflush(out_) != 0) {
+    // A write cut short by Ctrl-C (a terminal stopped with Ctrl-S) is the signal's doing.
+    if (caughtSignal != 0 && caughtSignal != SIGTSTP) {
+      pending_.clear();
+      leave(caughtSignal);
+    }
+    const int error = errno != 0 ? errno : EIO;
+    if (terminal_) giveBack();
+    outputFailed(errors_, error);
+  }
+  pending_.clear();
+}
+
+int LineFrontend::waitForKey(const Screen &) {
+  flush();
+  if (terminal_) return readTerminalKey();
+  int key = std::getc(keys_);
+  // A closed keyboard ends the quiz as the key 0 does, never leaving it waiting.
+  return key == EOF ? '0' : key;
+}
+
+int LineFrontend::readTerminalKey() {
+  for (;;) {
+    leaveIfSignalled();
+    pollfd input = {terminal.fd, POLLIN, 0};
+    int ready = poll(&input, 1, kPollMilliseconds);
+    leaveIfSignalled();
+    if (ready <= 0) continue;  // the time is up, or a signal came
+    unsigned char byte;
+    ssize_t got = read(terminal.fd, &byte, 1);
+    if (got < 0 && errno == EINTR) continue;
+    // The terminal is gone (hung up, closed): as if it had said so by SIGHUP.
+    if (got <= 0) leave(SIGHUP);
+    if (byte == kEscape) return readSequence();
+    if (byte >= 0xC0) {
+      // A character beyond ASCII, in UTF-8: no answer, and one refusal, not one a byte.
+      for (int i = 1; i < utf8::sequenceLength(byte) && byteFollows(terminal.fd); ++i) {
+        if (!readByte(terminal.fd, byte) || byte < 0x80 || byte > 0xBF) break;
+      }
+      return kOtherKey;
+    }
+    return byte;
+  }
+}
+
+// After an Escape: takes the rest of a cursor or function key's sequence, so that none of its
+// bytes arrives as a key of its own. An Escape alone is the Escape key.
+int LineFrontend::readSequence() {
+  unsigned char next;
+  if (!byteFollows(terminal.fd) || !readByte(terminal.fd, next)) return kEscape;
+  if (next == 'O') {
+    // After O a single byte follows.
+    if (byteFollows(terminal.fd)) readByte(terminal.fd, next);
+  } else if (next == '[') {
+    // A control sequence ends with a byte from '@' to '~'.
+    for (int i = 0; i < kLongestSequence && byteFollows(terminal.fd); ++i) {
+      if (!readByte(terminal.fd, next) || (next >= 0x40 && next <= 0x7E)) break;
+    }
+  }
+  return kOtherKey;
+}
+
+void LineFrontend::leaveIfSignalled() {
+  if (caughtSignal == SIGTSTP) pauseForStop();
+  if (caughtSignal != 0) leave(caughtSignal);
+}
+
+// Ctrl-Z: the terminal as it was while the job is stopped, raw mode again when it goes on,
+// and the prompt repeated on the line where the shell left the cursor.
+void LineFrontend::pauseForStop() {
+  caughtSignal = 0;
+  restoreSettings();
+  raiseByDefault(SIGTSTP);
+  // Here the process goes on after SIGCONT.
+  installHandler(kHandledSignalCount - 1);
+  setRaw();
+  if (promptOpen_) {
+    pending_ += prompt_;
+    flush();
+  }
+}
+
+void LineFrontend::leave(int signal) {
+  // The shell's prompt must not land behind ours.
+  endOpenLine();
+  std::fwrite(pending_.data(), 1, pending_.size(), out_);
+  std::fflush(out_);
+  pending_.clear();
+  giveBack();
+  dieBy(signal);
+}
+
+void LineFrontend::checkSignals() {
+  if (terminal_) leaveIfSignalled();
+}
+
+void LineFrontend::finish(const Screen &) {
+  if (finished_) return;
+  finished_ = true;
+  endOpenLine();
+  flush();
+  if (terminal_) giveBack();
+  std::fputs(explanations_.c_str(), errors_);
+  std::fflush(errors_);
+  explanations_.clear();
+}
+
+void LineFrontend::report(const char *message) {
+  endOpenLine();
+  flush();
+  std::string text;
+  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(message); *p; ++p) {
+    text += writer_.glyph(*p);
+  }
+  std::fprintf(errors_, "%s\n", text.c_str());
+  std::fflush(errors_);
+}
+
+void LineFrontend::explain(const char *text) {
+  explanations_ += text;
+  explanations_ += '\n';
+}
+
+}  // namespace console

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// The front end for reading the quiz line by line, as a screen reader, a braille display or a
+// log does: the quiz's logical items written as lines of plain text, and never the screen.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "console/console.h"
+#include "console/plain.h"
+
+namespace console {
+
+class LineFrontend : public Frontend {
+ public:
+  // Keys come from `keys`: at a terminal one press at a time, at once and without echo, with
+  // the terminal's modes given back on every way out; from any other stream one byte a key,
+  // as in plain mode. The lines go to `out`, failures to `errors`.
+  LineFrontend(FILE *keys, FILE *out, FILE *errors);
+  ~LineFrontend() override;
+  LineFrontend(const LineFrontend &) = delete;
+  LineFrontend &operator=(const LineFrontend &) = delete;
+
+  int waitForKey(const Screen &screen) override;
+  void finish(const Screen &screen) override;
+  void report(const char *message) override;
+  void explain(const char *text) override;
+  void checkSignals() override;
+  void say(const char *text) override;
+  void ask(const char *prompt) override;
+  void echo(const char *key) override;
+
+ private:
+  void append(const char *cp437);
+  void endOpenLine();
+  void flush();
+  int readTerminalKey();
+  int readSequence();
+  [[noreturn]] void leave(int signal);
+  void leaveIfSignalled();
+  void pauseForStop();
+
+  FILE *keys_;
+  FILE *out_;
+  FILE *errors_;
+  GlyphWriter writer_;
+  std::string pending_;       // written at the next wait, at the end or before a failure
+  std::string explanations_;  // for standard error once the lines are all out
+  std::string prompt_;        // the open prompt, in the locale's encoding, to repeat after a stop
+  bool promptOpen_ = false;
+  bool terminal_ = false;  // the keys come from a terminal in raw mode
+  bool finished_ = false;
+};
+
+}  // namespace console

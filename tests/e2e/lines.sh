@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# typwahl --lines in a terminal of 80 x 25 and 80 x 24: never full-screen, each key answers at
+# once and without Enter, the cursor waits behind the prompt, and the whole game reads as one
+# text from the command line down. Ctrl-C, Ctrl-\, SIGTERM and SIGHUP give the terminal back
+# and end the program by the signal, the shell's prompt on a line of its own.
+
+. "$(dirname "$0")/lib.sh"
+
+faketime=$(find /usr/lib -path '*/faketime/libfaketime.so.1' -print -quit 2>/dev/null || true)
+if [ -z "$faketime" ]; then
+  echo "SKIP: libfaketime is not installed (Debian package faketime); the order needs a fixed clock"
+  exit "$SKIP"
+fi
+
+write_small_quiz "$work"
+start_shell "$work"
+
+pane_size_is() {
+  [ "$(pane_value '#{pane_width}x#{pane_height}')" = "$1" ]
+}
+last_line_is() {
+  [ "$(tm capture-pane -p -t "$pane" | sed '/^$/d' | tail -n 1)" = "$1" ]
+}
+# The prompt is up, the cursor right behind it.
+waits_for_key() {
+  last_line_is ' Antwort (0=Ende):' && [ "$(cursor | cut -d, -f1)" = 20 ]
+}
+
+shows_hint() {
+  tm capture-pane -p -t "$pane" | grep -qx 'Bitte 1 bis 2 drücken, 0 beendet.'
+}
+
+expected="Frage 1 von 2
+Wann gehen Sie schlafen?
+ 1) Nach Mitternacht.
+ 2) Um zehn.
+ Antwort (0=Ende):
+Bitte 1 bis 2 drücken, 0 beendet.
+ Antwort (0=Ende): 2
+Stand nach 1 von 2 Fragen: Frühaufsteher 100 %, Nachteule 0 %
+Frage 2 von 2
+Wann stehen Sie am Sonntag auf?
+ 1) Vor sieben Uhr.
+ 2) Gegen Mittag.
+ Antwort (0=Ende): 1
+Stand nach 2 von 2 Fragen: Frühaufsteher 100 %, Nachteule 0 %
+Das Programm wurde beendet.
+Ergebnis nach 2 von 2 Fragen:
+Frühaufsteher 100 %
+Nachteule 0 %"
+
+for rows in 25 24; do
+  echo "80 x $rows"
+  tm resize-window -t e2e -x 80 -y "$rows"
+  wait_until "a pane of 80 x $rows" pane_size_is "80x$rows"
+  tm send-keys -t "$pane" C-l
+  tm clear-history -t "$pane"
+  run_in_pane env LD_PRELOAD="$faketime" FAKETIME='2024-01-01 12:00:00' "$binary" --lines
+  wait_until "the first question" waits_for_key
+  [ "$(pane_value '#{alternate_on}')" = 0 ] || fail "full-screen mode in $rows rows"
+  # No Enter after any key.
+  tm send-keys -t "$pane" x
+  wait_until "the hint" shows_hint
+  tm send-keys -t "$pane" 2
+  wait_until "the second question" waits_for_key
+  tm send-keys -t "$pane" 1
+  expect_exit 0
+  history=$(tm capture-pane -p -J -t "$pane" -S - | sed -e 's/ *$//')
+  first=$(grep -n -m 1 -F "/run env" <<<"$history" | cut -d: -f1)
+  actual=$(sed -n "$((first + 1)),\$p" <<<"$history" | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' | head -n -1)
+  [ "$actual" = "$expected" ] ||
+    fail "80 x $rows: the game reads differently (< expected, > actual)
+$(diff <(echo "$expected") <(echo "$actual") || true)"
+done
+
+# Ctrl-Z: the shell gets its terminal settings back while the quiz is stopped; after fg the
+# prompt is written again and a key answers at once, as before.
+echo "Ctrl-Z and fg"
+run_in_pane "$binary" --lines
+wait_until "a question" waits_for_key
+tm send-keys -t "$pane" C-z
+wait_until "the shell prompt while stopped" prompt_is_last
+tm send-keys -t "$pane" "stty -g >$work/stty.stopped" Enter
+wait_until "the shell prompt after stty" prompt_is_last
+[ "$(cat "$work/stty.stopped")" = "$(cat "$work/stty.before")" ] ||
+  fail "stopped, the terminal settings are not the shell's"
+tm send-keys -t "$pane" fg Enter
+wait_until "the prompt again after fg" waits_for_key
+tm send-keys -t "$pane" 0
+expect_exit 0
+above_prompt 4 | grep -qx 'Das Programm wurde beendet.' || fail "no end after fg"
+
+cases=(
+  # how | signal | status
+  'C-c|INT|130'
+  'C-\|QUIT|131'
+  'kill|TERM|143'
+  'kill|HUP|129'
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r how signal status <<<"$case"
+  echo "SIG$signal by $how"
+  run_in_pane "$binary" --lines
+  wait_until "a question" waits_for_key
+  if [ "$how" != kill ]; then
+    tm send-keys -t "$pane" "$how"
+  else
+    kill -s "$signal" "$(cat "$work/pid")"
+  fi
+  expect_exit "$status"
+  [ "$(ended_by)" = "signal $(kill -l "$signal")" ] ||
+    fail "after SIG$signal the program ended by '$(ended_by)', not by the signal"
+done
+echo "PASS"
