@@ -5,6 +5,7 @@
 # quiz runs line by line, then plays it in plain mode to the closing message, with frames short
 # enough that the question stays in sight above its answers and the prompt.
 
+# shellcheck source=SCRIPTDIR/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 write_small_quiz "$work"
