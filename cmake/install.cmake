@@ -75,6 +75,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/doc/typwahl.md DESTINATION ${CMAKE_INSTALL_D
         RENAME README.md COMPONENT common)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/typwahl.dat
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT common)
+# bash-completion loads share/bash-completion/completions/<command> when <command> is first
+# completed.
+install(FILES ${PROJECT_SOURCE_DIR}/completion/typwahl.bash
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME typwahl
+        COMPONENT common)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT plain)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT deb EXCLUDE_FROM_ALL)

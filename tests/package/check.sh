@@ -11,7 +11,7 @@
 #            play-through answers every question
 #   package  cmake --install --strip gives the expected tree with a stripped program in bin/;
 #            cpack gives a .deb with exactly the expected files and fields: the stripped
-#            program in /usr/games, the players' README, a machine-readable copyright file
+#            program in /usr/games, the bash completion, the players' README, a machine-readable copyright file
 #            with the licence of LICENSE, a changelog.gz whose newest entry is the version;
 #            the unpacked program plays the unpacked sample
 #   lintian  lintian reports no error and no warning on the .deb (skipped without lintian)
@@ -190,6 +190,7 @@ check_package() {
   # The plain install keeps the program in bin/ and carries the licence itself.
   local installed=(
     bin/typwahl
+    share/bash-completion/completions/typwahl
     share/doc/typwahl/LICENSE
     share/doc/typwahl/README.md
     share/doc/typwahl/examples/typwahl.dat
@@ -203,6 +204,8 @@ check_package() {
   cmp -s "$work/stage/share/doc/typwahl/LICENSE" "$source_dir/LICENSE" \
     || fail "the installed LICENSE differs from LICENSE"
   expect_players_readme "$work/stage/share/doc/typwahl/README.md" "cmake --install"
+  cmp -s "$work/stage/share/bash-completion/completions/typwahl" "$source_dir/completion/typwahl.bash" \
+    || fail "the installed bash completion differs from completion/typwahl.bash"
   expect_stripped "$work/stage/bin/typwahl" "cmake --install --strip"
 
   # The package: the program in /usr/games as Debian's policy has it for section games, the
@@ -211,6 +214,7 @@ check_package() {
   deb=$(build_deb)
   local packaged=(
     ./usr/games/typwahl
+    ./usr/share/bash-completion/completions/typwahl
     ./usr/share/doc/typwahl/README.md
     ./usr/share/doc/typwahl/changelog.gz
     ./usr/share/doc/typwahl/copyright
@@ -238,6 +242,8 @@ check_package() {
   [ -x "$program" ] || fail "the packaged program is not executable"
   expect_stripped "$program" "the package"
   expect_players_readme "$doc/README.md" "the package"
+  bash "$source_dir/tests/completion/completion.sh" "$work/root/usr/share/bash-completion/completions/typwahl" \
+    >/dev/null || fail "the packaged bash completion does not complete"
 
   # The copyright file in Debian's machine-readable format, with the whole licence of LICENSE.
   local copyright=$doc/copyright
