@@ -115,6 +115,29 @@ A sample quiz with four travel types is in /usr/share/doc/typwahl/examples.")
 # The run-time libraries (libc, libstdc++, ncurses) are read off the binary by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
+# The same commit gives the same package, byte for byte, wherever and whenever it is built:
+# CPack stamps every member of the package with SOURCE_DATE_EPOCH, and when the caller has not
+# set it, the date of the newest entry in packaging/changelog stands in (read at cpack time
+# from the options file below, so that the caller's value wins). Owners are root, and CPack
+# writes the members in a sorted order.
+file(STRINGS ${TYPWAHL_CHANGELOG} typwahl_trailer REGEX "^ -- .*>  " LIMIT_COUNT 1)
+string(REGEX REPLACE "^ -- .*>  " "" typwahl_changelog_date "${typwahl_trailer}")
+execute_process(COMMAND date -u -d "${typwahl_changelog_date}" +%s
+                OUTPUT_VARIABLE TYPWAHL_CHANGELOG_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE typwahl_date_status)
+if(NOT typwahl_date_status EQUAL 0 OR NOT TYPWAHL_CHANGELOG_EPOCH MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "packaging/changelog: no date in the newest entry's trailer "
+                      "(' -- name <mail>  Tue, 22 Dec 2026 06:00:00 +0000')")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TYPWAHL_CHANGELOG})
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/CPackOptions.cmake CONTENT [[
+# Read by cpack before it packs: the timestamp of every member of the package.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} OR "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+  set(ENV{SOURCE_DATE_EPOCH} @TYPWAHL_CHANGELOG_EPOCH@)
+endif()
+]] @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackOptions.cmake)
+
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build.*/" "/_CPack_Packages/")
 

@@ -3,9 +3,9 @@
 # Checks what typwahl ships besides the program: the manual, the sample quiz, the install tree
 # and the Debian package, played from where it installs.
 #
-#   bash tests/package/check.sh BUILD_DIR [manual] [sample] [package] [lintian]
+#   bash tests/package/check.sh BUILD_DIR [manual] [sample] [package] [lintian] [reproducible]
 #
-# BUILD_DIR is a configured and built tree; without parts, all four are checked.
+# BUILD_DIR is a configured and built tree; without parts, all are checked.
 #   manual   the manual renders without warnings, and its example question file plays
 #   sample   examples/typwahl.dat loads, every name under an answer is a class, and a full
 #            play-through answers every question
@@ -15,6 +15,8 @@
 #            with the licence of LICENSE, a changelog.gz whose newest entry is the version;
 #            the unpacked program plays the unpacked sample
 #   lintian  lintian reports no error and no warning on the .deb (skipped without lintian)
+#   reproducible  two builds of the .deb from copies of the sources in two folders, at two
+#            times, are byte-identical, stamped with the changelog's date, and name no folder
 # Needs groff and man-db for the manual; cpack, binutils (readelf) and dpkg-dev
 # (dpkg-shlibdeps, dpkg-parsechangelog) for the package; lintian for its verdict.
 set -euo pipefail
@@ -24,11 +26,11 @@ fail() {
   exit 1
 }
 
-[ $# -ge 1 ] || fail "usage: $0 BUILD_DIR [manual] [sample] [package] [lintian]"
+[ $# -ge 1 ] || fail "usage: $0 BUILD_DIR [manual] [sample] [package] [lintian] [reproducible]"
 build=$(cd "$1" && pwd)
 shift
 parts=("$@")
-[ ${#parts[@]} -gt 0 ] || parts=(manual sample package lintian)
+[ ${#parts[@]} -gt 0 ] || parts=(manual sample package lintian reproducible)
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 manual=$source_dir/man/typwahl.6
@@ -294,6 +296,66 @@ check_package() {
     || fail "installed program without typwahl.dat: no error message"
 }
 
+# The tree's files as a fresh clone has them (with the work tree's changes), into folder $1.
+copy_source() {
+  mkdir -p "$1"
+  if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    # A tracked file deleted in the work tree is left out.
+    (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard \
+      | while IFS= read -r -d '' file; do [ ! -f "$file" ] || printf '%s\0' "$file"; done \
+      | tar -c --null -T -) | tar -x -C "$1"
+  else
+    (cd "$source_dir" && tar -c --exclude='./build*' --exclude=./.git .) | tar -x -C "$1"
+  fi
+}
+
+# Configures, builds and packs the sources in folder $1 in $1/build, SOURCE_DATE_EPOCH unset so
+# that the changelog's date stands in; prints the package's path.
+pack_in() {
+  local generator=()
+  command -v ninja >/dev/null && generator=(-G Ninja)
+  (
+    cd "$1"
+    env -u SOURCE_DATE_EPOCH cmake -S . -B build "${generator[@]}" -DTYPWAHL_TESTS=OFF
+    env -u SOURCE_DATE_EPOCH cmake --build build
+    cd build && env -u SOURCE_DATE_EPOCH cpack --config CPackConfig.cmake
+  ) >"$1.log" 2>&1 || { cat "$1.log" >&2; fail "the build in $1 failed"; }
+  echo "$1/build/typwahl_$(project_version)_$(dpkg --print-architecture).deb"
+}
+
+# Two builds of the package from the same sources, in folders of different names and depths,
+# with the sources' times years apart and the builds themselves at different times, give the
+# same bytes.
+check_reproducible() {
+  copy_source "$work/one"
+  copy_source "$work/second/build-tree"
+  find "$work/second/build-tree" -exec touch -h -d '2001-06-01 12:00:00' {} +
+  local first second
+  first=$(pack_in "$work/one")
+  sleep 1
+  second=$(pack_in "$work/second/build-tree")
+  if ! cmp "$first" "$second"; then
+    mkdir "$work/a" "$work/b"
+    dpkg-deb -R "$first" "$work/a"
+    dpkg-deb -R "$second" "$work/b"
+    diff -r "$work/a" "$work/b" >&2 || true
+    ar tv "$first" >&2
+    ar tv "$second" >&2
+    fail "two builds of the same sources give different packages"
+  fi
+  local epoch
+  epoch=$(dpkg-parsechangelog -l "$source_dir/packaging/changelog" -S Timestamp)
+  local stamp
+  stamp=$(dpkg-deb --fsys-tarfile "$first" | tar -t --full-time -v | awk 'NR == 1 { print $4 " " $5 }')
+  [ "$(date -u -d "$stamp UTC" +%s)" = "$epoch" ] \
+    || fail "the package's members are stamped $stamp, not the changelog's date"
+  # No build folder anywhere in the package, compressed members included.
+  local root=$work/reproducible
+  dpkg-deb -x "$first" "$root"
+  ! grep -rqaF "$work" "$root" || fail "the package names its build folder"
+  ! find "$root" -name '*.gz' -exec zcat {} + | grep -qaF "$work" || fail "a compressed member names the build folder"
+}
+
 # lintian's verdict on the package: no error and no warning. Its whole output is shown, the
 # informational tags too. Skipped (status 77) where lintian is not installed.
 check_lintian() {
@@ -315,7 +377,7 @@ check_lintian() {
 
 for part in "${parts[@]}"; do
   case $part in
-    manual | sample | package | lintian) "check_$part" ;;
+    manual | sample | package | lintian | reproducible) "check_$part" ;;
     *) fail "unknown part $part" ;;
   esac
   echo "ok: $part"
