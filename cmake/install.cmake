@@ -69,6 +69,39 @@ else()
           EXCLUDE_FROM_ALL)
 endif()
 
+# The German manual and guide, translated from the English ones through po/de.po with po4a
+# at build time, so that they never lag behind the PO file; the package test fails while the
+# PO file misses a string of the sources. Without po4a they are left out.
+find_program(PO4A_EXECUTABLE po4a)
+if(PO4A_EXECUTABLE AND GZIP_EXECUTABLE)
+  set(typwahl_po4a_out ${PROJECT_BINARY_DIR}/po4a)
+  set(TYPWAHL_MANUAL_DE ${typwahl_po4a_out}/doc/de/typwahl.6)
+  set(TYPWAHL_GUIDE_DE ${typwahl_po4a_out}/doc/de/LIESMICH.md)
+  # --keep 0: a translation short of a string still builds (the string stays English), so
+  # that a change to the English sources never breaks the build; the package test rejects it.
+  add_custom_command(
+    OUTPUT ${TYPWAHL_MANUAL_DE} ${TYPWAHL_GUIDE_DE}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${typwahl_po4a_out}
+    COMMAND ${PO4A_EXECUTABLE} --quiet --no-update --keep 0 --srcdir ${PROJECT_SOURCE_DIR}
+            --destdir ${typwahl_po4a_out} ${PROJECT_SOURCE_DIR}/po/po4a.cfg
+    # po4a leaves an output alone when its text is unchanged.
+    COMMAND ${CMAKE_COMMAND} -E touch ${TYPWAHL_MANUAL_DE} ${TYPWAHL_GUIDE_DE}
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+    DEPENDS ${PROJECT_SOURCE_DIR}/po/po4a.cfg ${PROJECT_SOURCE_DIR}/po/de.po
+            ${PROJECT_SOURCE_DIR}/po/de.add ${TYPWAHL_MANUAL}
+            ${PROJECT_SOURCE_DIR}/doc/typwahl.md
+    VERBATIM)
+  set(TYPWAHL_MANUAL_DE_GZ ${PROJECT_BINARY_DIR}/doc/typwahl.de.6.gz)
+  typwahl_gzip(${TYPWAHL_MANUAL_DE} ${TYPWAHL_MANUAL_DE_GZ})
+  add_custom_target(german_docs ALL DEPENDS ${TYPWAHL_MANUAL_DE_GZ} ${TYPWAHL_GUIDE_DE})
+  install(FILES ${TYPWAHL_MANUAL_DE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man6
+          RENAME typwahl.6.gz COMPONENT common)
+  install(FILES ${TYPWAHL_GUIDE_DE} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT common)
+else()
+  message(STATUS "po4a or gzip not found: building without the German manual and guide "
+                 "(Debian: apt-get install po4a)")
+endif()
+
 # CMAKE_INSTALL_DOCDIR is share/doc/typwahl. The README installed there is the one for players
 # and authors, not the developers' README of the repository.
 install(FILES ${PROJECT_SOURCE_DIR}/doc/typwahl.md DESTINATION ${CMAKE_INSTALL_DOCDIR}

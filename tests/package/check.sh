@@ -3,7 +3,7 @@
 # Checks what typwahl ships besides the program: the manual, the sample quiz, the install tree
 # and the Debian package, played from where it installs.
 #
-#   bash tests/package/check.sh BUILD_DIR [manual] [sample] [package] [lintian] [reproducible]
+#   bash tests/package/check.sh BUILD_DIR [manual] [sample] [package] [german] [lintian] [reproducible]
 #
 # BUILD_DIR is a configured and built tree; without parts, all are checked.
 #   manual   the manual renders without warnings, and its example question file plays
@@ -14,10 +14,13 @@
 #            program in /usr/games, the bash completion, the players' README, a machine-readable copyright file
 #            with the licence of LICENSE, a changelog.gz whose newest entry is the version;
 #            the unpacked program plays the unpacked sample
+#   german   po/de.po translates every string of the English manual and guide (po4a), the
+#            German manual installs where man -L de finds it and renders without a warning,
+#            and the German guide quotes the quiz's fixed texts
 #   lintian  lintian reports no error and no warning on the .deb (skipped without lintian)
 #   reproducible  two builds of the .deb from copies of the sources in two folders, at two
 #            times, are byte-identical, stamped with the changelog's date, and name no folder
-# Needs groff and man-db for the manual; cpack, binutils (readelf) and dpkg-dev
+# Needs groff and man-db for the manual; po4a and gettext for the German one; cpack, binutils (readelf) and dpkg-dev
 # (dpkg-shlibdeps, dpkg-parsechangelog) for the package; lintian for its verdict.
 set -euo pipefail
 
@@ -26,11 +29,11 @@ fail() {
   exit 1
 }
 
-[ $# -ge 1 ] || fail "usage: $0 BUILD_DIR [manual] [sample] [package] [lintian] [reproducible]"
+[ $# -ge 1 ] || fail "usage: $0 BUILD_DIR [manual] [sample] [package] [german] [lintian] [reproducible]"
 build=$(cd "$1" && pwd)
 shift
 parts=("$@")
-[ ${#parts[@]} -gt 0 ] || parts=(manual sample package lintian reproducible)
+[ ${#parts[@]} -gt 0 ] || parts=(manual sample package german lintian reproducible)
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 manual=$source_dir/man/typwahl.6
@@ -194,8 +197,10 @@ check_package() {
     bin/typwahl
     share/bash-completion/completions/typwahl
     share/doc/typwahl/LICENSE
+    share/doc/typwahl/LIESMICH.md
     share/doc/typwahl/README.md
     share/doc/typwahl/examples/typwahl.dat
+    share/man/de/man6/typwahl.6.gz
     share/man/man6/typwahl.6.gz
   )
   cmake --install "$build" --strip --prefix "$work/stage" >"$work/install.log"
@@ -217,10 +222,12 @@ check_package() {
   local packaged=(
     ./usr/games/typwahl
     ./usr/share/bash-completion/completions/typwahl
+    ./usr/share/doc/typwahl/LIESMICH.md
     ./usr/share/doc/typwahl/README.md
     ./usr/share/doc/typwahl/changelog.gz
     ./usr/share/doc/typwahl/copyright
     ./usr/share/doc/typwahl/examples/typwahl.dat
+    ./usr/share/man/de/man6/typwahl.6.gz
     ./usr/share/man/man6/typwahl.6.gz
   )
   diff <(printf '%s\n' "${packaged[@]}") <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort) \
@@ -294,6 +301,59 @@ check_package() {
   expect_status 1 "installed program without typwahl.dat"
   grep -qF 'Fehler beim einlesen von typwahl.dat !:!' "$work/errors" \
     || fail "installed program without typwahl.dat: no error message"
+}
+
+# The German manual and guide: the translation covers every string of today's English
+# sources, neither missing nor fuzzy; the installed German page is the one man -L de finds, and
+# it renders without a warning; the German guide quotes the quiz's fixed texts as they are.
+check_german() {
+  command -v po4a >/dev/null || fail "po4a is not installed (Debian: apt-get install po4a)"
+  # The PO file brought up to the sources as the maintainers' command does, in a copy.
+  local copy=$work/po4a
+  mkdir -p "$copy/man" "$copy/doc"
+  cp -r "$source_dir/po" "$copy/"
+  cp "$source_dir/man/typwahl.6" "$copy/man/"
+  cp "$source_dir/doc/typwahl.md" "$copy/doc/"
+  (cd "$copy" && po4a --no-translations po/po4a.cfg) >"$work/po4a.log" 2>&1 \
+    || { cat "$work/po4a.log" >&2; fail "po4a cannot update po/de.po"; }
+  local statistics
+  statistics=$(LC_ALL=C msgfmt --check --statistics -o /dev/null "$copy/po/de.po" 2>&1) \
+    || { echo "$statistics" >&2; fail "po/de.po does not compile"; }
+  if ! grep -qxE '[0-9]+ translated messages?\.' <<<"$statistics"; then
+    echo "$statistics" >&2
+    msgattrib --only-fuzzy --no-obsolete "$copy/po/de.po" | grep -A3 '^#, fuzzy' >&2 || true
+    msgattrib --untranslated --no-obsolete "$copy/po/de.po" | grep -A3 '^msgid' >&2 || true
+    fail "the German translation is incomplete: run 'po4a --no-translations po/po4a.cfg' and translate po/de.po"
+  fi
+
+  local stage=$work/german
+  cmake --install "$build" --prefix "$stage" >"$work/install-de.log"
+  local page=$stage/share/man/de/man6/typwahl.6.gz
+  [ -f "$page" ] || fail "no German manual at share/man/de/man6/typwahl.6.gz"
+  [ -f "$stage/share/doc/typwahl/LIESMICH.md" ] || fail "no German guide at share/doc/typwahl/LIESMICH.md"
+  local found
+  found=$(MANPATH=$stage/share/man LC_ALL=C.UTF-8 man -w -L de typwahl)
+  [ "$found" = "$page" ] || fail "man -L de finds $found, not the German page"
+  local text errors=$work/german.err
+  text=$(MANPATH=$stage/share/man LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -L de typwahl 2>"$errors")
+  if [ -s "$errors" ]; then
+    cat "$errors" >&2
+    fail "man --warnings -L de typwahl warns"
+  fi
+  local warnings
+  warnings=$(gzip -dc "$page" | groff -k -man -ww -z 2>&1)
+  [ -z "$warnings" ] || { echo "$warnings" >&2; fail "groff warns on the German manual"; }
+  local section
+  for section in NAME ÜBERSICHT BESCHREIBUNG OPTIONEN TASTEN "DIE FRAGENDATEI" \
+    "EINE FRAGENDATEI PRÜFEN" RÜCKGABEWERT DIAGNOSE; do
+    grep -qx "$section" <<<"$text" || fail "the German manual has no section $section"
+  done
+  local fixed
+  for fixed in ' Antwort (0=Ende): ' 'Das Programm wurde beendet.' 'Fehler beim einlesen von DATEI !:!' \
+    'Anzahl Fragen' 'typwahl.dat wurde während des Spiels verändert !:!'; do
+    grep -qF -- "\`$fixed\`" "$stage/share/doc/typwahl/LIESMICH.md" \
+      || fail "the German guide does not quote '$fixed' as the quiz shows it"
+  done
 }
 
 # The tree's files as a fresh clone has them (with the work tree's changes), into folder $1.
@@ -377,7 +437,7 @@ check_lintian() {
 
 for part in "${parts[@]}"; do
   case $part in
-    manual | sample | package | lintian | reproducible) "check_$part" ;;
+    manual | sample | package | german | lintian | reproducible) "check_$part" ;;
     *) fail "unknown part $part" ;;
   esac
   echo "ok: $part"
