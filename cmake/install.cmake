@@ -79,10 +79,12 @@ if(PO4A_EXECUTABLE AND GZIP_EXECUTABLE)
   set(TYPWAHL_GUIDE_DE ${typwahl_po4a_out}/doc/de/LIESMICH.md)
   # --keep 0: a translation short of a string still builds (the string stays English), so
   # that a change to the English sources never breaks the build; the package test rejects it.
+  # --force: po4a would otherwise judge an output newer than its PO file up to date and keep
+  # it, and the touch below makes every output newer.
   add_custom_command(
     OUTPUT ${TYPWAHL_MANUAL_DE} ${TYPWAHL_GUIDE_DE}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${typwahl_po4a_out}
-    COMMAND ${PO4A_EXECUTABLE} --quiet --no-update --keep 0 --srcdir ${PROJECT_SOURCE_DIR}
+    COMMAND ${PO4A_EXECUTABLE} --quiet --force --no-update --keep 0 --srcdir ${PROJECT_SOURCE_DIR}
             --destdir ${typwahl_po4a_out} ${PROJECT_SOURCE_DIR}/po/po4a.cfg
     # po4a leaves an output alone when its text is unchanged.
     COMMAND ${CMAKE_COMMAND} -E touch ${TYPWAHL_MANUAL_DE} ${TYPWAHL_GUIDE_DE}

@@ -340,6 +340,24 @@ check_german() {
     cat "$errors" >&2
     fail "man --warnings -L de typwahl warns"
   fi
+  # A German locale picks the German page without -L; one is built here where none is
+  # installed, and the check is left out where the locale's source is missing too.
+  if command -v localedef >/dev/null && [ -f /usr/share/i18n/locales/de_DE ]; then
+    mkdir "$work/locale"
+    localedef -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8" >/dev/null 2>&1 \
+      || fail "localedef cannot build de_DE.UTF-8"
+    found=$(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LOCPATH="$work/locale" LANG=de_DE.UTF-8 \
+      MANPATH="$stage/share/man" man -w typwahl)
+    [ "$found" = "$page" ] || fail "man typwahl under LANG=de_DE.UTF-8 finds $found, not the German page"
+    env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LOCPATH="$work/locale" LANG=de_DE.UTF-8 \
+      MANPATH="$stage/share/man" MANWIDTH=80 man --warnings typwahl >/dev/null 2>"$errors"
+    if [ -s "$errors" ]; then
+      cat "$errors" >&2
+      fail "man --warnings typwahl under LANG=de_DE.UTF-8 warns"
+    fi
+  else
+    echo "note: no de_DE locale source; man typwahl under LANG=de_DE.UTF-8 not tried"
+  fi
   local warnings
   warnings=$(gzip -dc "$page" | groff -k -man -ww -z 2>&1)
   [ -z "$warnings" ] || { echo "$warnings" >&2; fail "groff warns on the German manual"; }
