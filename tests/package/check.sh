@@ -427,6 +427,12 @@ check_reproducible() {
   stamp=$(dpkg-deb --fsys-tarfile "$first" | tar -t --full-time -v | awk 'NR == 1 { print $4 " " $5 }')
   [ "$(date -u -d "$stamp UTC" +%s)" = "$epoch" ] \
     || fail "the package's members are stamped $stamp, not the changelog's date"
+  # Owned by root, in sorted order, whoever builds it and however the files were made.
+  local owners
+  owners=$(dpkg-deb --fsys-tarfile "$first" | tar -tv | awk '{ print $2 }' | sort -u)
+  [ "$owners" = root/root ] || fail "the package's members are owned by $owners, not root/root"
+  dpkg-deb --fsys-tarfile "$first" | tar -t >"$work/members"
+  LC_ALL=C sort -c "$work/members" || fail "the package's members are not in sorted order"
   # No build folder anywhere in the package, compressed members included.
   local root=$work/reproducible
   dpkg-deb -x "$first" "$root"
