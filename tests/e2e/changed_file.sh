@@ -4,6 +4,7 @@
 # program on a cleared screen with the message on row 1, terminal restored, status 1. A file
 # renamed over it changes nothing: the run plays the file it checked.
 
+# shellcheck source=SCRIPTDIR/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 start_shell "$work"

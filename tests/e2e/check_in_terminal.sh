@@ -4,6 +4,7 @@
 # settings stay as they were, and the findings stand under the command as a pipe gets them,
 # followed by the shell's prompt.
 
+# shellcheck source=SCRIPTDIR/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 printf '%s\n' 'Nord;Süd' '?Wohin?' '!Hoch' 'nord' '!Tief' 'Süd' >"$work/quiz.dat"
@@ -18,9 +19,10 @@ visible=$(tm capture-pane -p -J -t "$pane" | sed -e 's/ *$//' -e '/^$/d')
 expected="\$ echo vorher
 vorher
 \$ $work/run $binary --check quiz.dat
-$(cd "$work" && LC_ALL=C.UTF-8 "$binary" --check quiz.dat || true)
+$(cd "$work" && { LC_ALL=C.UTF-8 "$binary" --check quiz.dat || true; })
 \$"
-[ "$visible" = "$expected" ] ||
+if [ "$visible" != "$expected" ]; then
   fail "terminal differs (< expected, > actual)
 $(diff <(echo "$expected") <(echo "$visible") || true)"
+fi
 echo "PASS"

@@ -4,6 +4,7 @@
 # on, so in tmux its digits arrive as ESC O p to ESC O y, or as the keypad's corner and centre
 # keys where the terminal description names them; KP0 ends the quiz.
 
+# shellcheck source=SCRIPTDIR/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 # Eight questions alike: answer k credits class Kk, whichever question is asked.

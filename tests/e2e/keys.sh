@@ -5,6 +5,7 @@
 # the question or, with a 0, end the quiz. Of the number pad only the digits count, and only
 # those the question has.
 
+# shellcheck source=SCRIPTDIR/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 write_small_quiz "$work"

@@ -4,6 +4,7 @@
 # the start-up check must look at) end the program at once, terminal restored, not only once
 # the first key is awaited.
 
+# shellcheck source=SCRIPTDIR/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 # 60 MB of one-letter comments: some seconds of work under the sanitizers, still a good part of

@@ -5,6 +5,7 @@
 # umlauts and the glyphs of control bytes show: on the question screen, in the size hint and in
 # the last screen left in the terminal.
 
+# shellcheck source=SCRIPTDIR/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 # One question, so that the order needs no fixed clock.

@@ -4,6 +4,7 @@
 # with status 1; the message stays on the visible screen, followed by the line on standard
 # error that names the folder and the reason, and the prompt right below.
 
+# shellcheck source=SCRIPTDIR/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 start_shell "$work"

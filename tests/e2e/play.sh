@@ -5,6 +5,7 @@
 # the terminal tmux describes, which has an alternate screen, and on one without; in a window
 # of 80 x 25 and in one of 80 x 24, where the screen's empty row 1 is left out.
 
+# shellcheck source=SCRIPTDIR/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 # The program seeds its random source from the clock; only a fixed clock fixes the order.
@@ -127,8 +128,9 @@ for case in "${cases[@]}"; do
   at=$(cursor)
   prompt_row=${at#*,}
   visible=$(tm capture-pane -p -t "$pane")
-  [ "$at" = "3,$prompt_row" ] && [ "$(sed -n "${prompt_row}p" <<<"$visible")" = '$' ] ||
+  if [ "$at" != "3,$prompt_row" ] || [ "$(sed -n "${prompt_row}p" <<<"$visible")" != '$' ]; then
     fail "$term in $rows rows: the cursor is at $at, not behind the prompt"
+  fi
   ((prompt_row > 5)) || fail "$term in $rows rows: the prompt on row $prompt_row, the last screen above the window"
   left=$(sed -n "$((prompt_row - 5)),$((prompt_row - 1))p" <<<"$visible")
   [ "$left" = "$left_behind" ] ||

@@ -4,6 +4,7 @@
 # answer nothing, for the player cannot see the question. Once the window is large enough
 # again, the screen comes back as it was, and the program still takes the answer.
 
+# shellcheck source=SCRIPTDIR/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 readonly hint='Bitte vergrößern Sie das Fenster auf mindestens 80 × 24 Zeichen.'

@@ -4,6 +4,7 @@
 # terminal (settings and modes), then ends by that same signal, so that the shell shows 128 +
 # the signal's number and a calling program sees the death by signal.
 
+# shellcheck source=SCRIPTDIR/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 write_small_quiz "$work"

@@ -5,6 +5,7 @@
 # quiz runs line by line, then plays it in line mode to the closing message: a key answers at
 # once, without Enter, and nothing is ever drawn twice.
 
+# shellcheck source=SCRIPTDIR/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 write_small_quiz "$work"

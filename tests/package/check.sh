@@ -3,19 +3,24 @@
 # Checks what typwahl ships besides the program: the manual, the sample quiz, the install tree
 # and the Debian package, played from where it installs.
 #
-#   bash tests/package/check.sh BUILD_DIR [manual] [sample] [package] [lintian]
+#   bash tests/package/check.sh BUILD_DIR [manual] [sample] [package] [german] [lintian] [reproducible]
 #
-# BUILD_DIR is a configured and built tree; without parts, all four are checked.
+# BUILD_DIR is a configured and built tree; without parts, all are checked.
 #   manual   the manual renders without warnings, and its example question file plays
 #   sample   examples/typwahl.dat loads, every name under an answer is a class, and a full
 #            play-through answers every question
 #   package  cmake --install --strip gives the expected tree with a stripped program in bin/;
 #            cpack gives a .deb with exactly the expected files and fields: the stripped
-#            program in /usr/games, the players' README, a machine-readable copyright file
+#            program in /usr/games, the bash completion, the players' README, a machine-readable copyright file
 #            with the licence of LICENSE, a changelog.gz whose newest entry is the version;
 #            the unpacked program plays the unpacked sample
+#   german   po/de.po translates every string of the English manual and guide (po4a), the
+#            German manual installs where man -L de finds it and renders without a warning,
+#            and the German guide quotes the quiz's fixed texts
 #   lintian  lintian reports no error and no warning on the .deb (skipped without lintian)
-# Needs groff and man-db for the manual; cpack, binutils (readelf) and dpkg-dev
+#   reproducible  two builds of the .deb from copies of the sources in two folders, at two
+#            times, are byte-identical, stamped with the changelog's date, and name no folder
+# Needs groff and man-db for the manual; po4a and gettext for the German one; cpack, binutils (readelf) and dpkg-dev
 # (dpkg-shlibdeps, dpkg-parsechangelog) for the package; lintian for its verdict.
 set -euo pipefail
 
@@ -24,11 +29,11 @@ fail() {
   exit 1
 }
 
-[ $# -ge 1 ] || fail "usage: $0 BUILD_DIR [manual] [sample] [package] [lintian]"
+[ $# -ge 1 ] || fail "usage: $0 BUILD_DIR [manual] [sample] [package] [german] [lintian] [reproducible]"
 build=$(cd "$1" && pwd)
 shift
 parts=("$@")
-[ ${#parts[@]} -gt 0 ] || parts=(manual sample package lintian)
+[ ${#parts[@]} -gt 0 ] || parts=(manual sample package german lintian reproducible)
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 manual=$source_dir/man/typwahl.6
@@ -190,9 +195,12 @@ check_package() {
   # The plain install keeps the program in bin/ and carries the licence itself.
   local installed=(
     bin/typwahl
+    share/bash-completion/completions/typwahl
     share/doc/typwahl/LICENSE
+    share/doc/typwahl/LIESMICH.md
     share/doc/typwahl/README.md
     share/doc/typwahl/examples/typwahl.dat
+    share/man/de/man6/typwahl.6.gz
     share/man/man6/typwahl.6.gz
   )
   cmake --install "$build" --strip --prefix "$work/stage" >"$work/install.log"
@@ -203,6 +211,8 @@ check_package() {
   cmp -s "$work/stage/share/doc/typwahl/LICENSE" "$source_dir/LICENSE" \
     || fail "the installed LICENSE differs from LICENSE"
   expect_players_readme "$work/stage/share/doc/typwahl/README.md" "cmake --install"
+  cmp -s "$work/stage/share/bash-completion/completions/typwahl" "$source_dir/completion/typwahl.bash" \
+    || fail "the installed bash completion differs from completion/typwahl.bash"
   expect_stripped "$work/stage/bin/typwahl" "cmake --install --strip"
 
   # The package: the program in /usr/games as Debian's policy has it for section games, the
@@ -211,10 +221,13 @@ check_package() {
   deb=$(build_deb)
   local packaged=(
     ./usr/games/typwahl
+    ./usr/share/bash-completion/completions/typwahl
+    ./usr/share/doc/typwahl/LIESMICH.md
     ./usr/share/doc/typwahl/README.md
     ./usr/share/doc/typwahl/changelog.gz
     ./usr/share/doc/typwahl/copyright
     ./usr/share/doc/typwahl/examples/typwahl.dat
+    ./usr/share/man/de/man6/typwahl.6.gz
     ./usr/share/man/man6/typwahl.6.gz
   )
   diff <(printf '%s\n' "${packaged[@]}") <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort) \
@@ -238,6 +251,8 @@ check_package() {
   [ -x "$program" ] || fail "the packaged program is not executable"
   expect_stripped "$program" "the package"
   expect_players_readme "$doc/README.md" "the package"
+  bash "$source_dir/tests/completion/completion.sh" "$work/root/usr/share/bash-completion/completions/typwahl" \
+    >/dev/null || fail "the packaged bash completion does not complete"
 
   # The copyright file in Debian's machine-readable format, with the whole licence of LICENSE.
   local copyright=$doc/copyright
@@ -288,6 +303,143 @@ check_package() {
     || fail "installed program without typwahl.dat: no error message"
 }
 
+# The German manual and guide: the translation covers every string of today's English
+# sources, neither missing nor fuzzy; the installed German page is the one man -L de finds, and
+# it renders without a warning; the German guide quotes the quiz's fixed texts as they are.
+check_german() {
+  command -v po4a >/dev/null || fail "po4a is not installed (Debian: apt-get install po4a)"
+  # The PO file brought up to the sources as the maintainers' command does, in a copy.
+  local copy=$work/po4a
+  mkdir -p "$copy/man" "$copy/doc"
+  cp -r "$source_dir/po" "$copy/"
+  cp "$source_dir/man/typwahl.6" "$copy/man/"
+  cp "$source_dir/doc/typwahl.md" "$copy/doc/"
+  (cd "$copy" && po4a --no-translations po/po4a.cfg) >"$work/po4a.log" 2>&1 \
+    || { cat "$work/po4a.log" >&2; fail "po4a cannot update po/de.po"; }
+  local statistics
+  statistics=$(LC_ALL=C msgfmt --check --statistics -o /dev/null "$copy/po/de.po" 2>&1) \
+    || { echo "$statistics" >&2; fail "po/de.po does not compile"; }
+  if ! grep -qxE '[0-9]+ translated messages?\.' <<<"$statistics"; then
+    echo "$statistics" >&2
+    msgattrib --only-fuzzy --no-obsolete "$copy/po/de.po" | grep -A3 '^#, fuzzy' >&2 || true
+    msgattrib --untranslated --no-obsolete "$copy/po/de.po" | grep -A3 '^msgid' >&2 || true
+    fail "the German translation is incomplete: run 'po4a --no-translations po/po4a.cfg' and translate po/de.po"
+  fi
+
+  local stage=$work/german
+  cmake --install "$build" --prefix "$stage" >"$work/install-de.log"
+  local page=$stage/share/man/de/man6/typwahl.6.gz
+  [ -f "$page" ] || fail "no German manual at share/man/de/man6/typwahl.6.gz"
+  [ -f "$stage/share/doc/typwahl/LIESMICH.md" ] || fail "no German guide at share/doc/typwahl/LIESMICH.md"
+  local found
+  found=$(MANPATH=$stage/share/man LC_ALL=C.UTF-8 man -w -L de typwahl)
+  [ "$found" = "$page" ] || fail "man -L de finds $found, not the German page"
+  local text errors=$work/german.err
+  text=$(MANPATH=$stage/share/man LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -L de typwahl 2>"$errors")
+  if [ -s "$errors" ]; then
+    cat "$errors" >&2
+    fail "man --warnings -L de typwahl warns"
+  fi
+  # A German locale picks the German page without -L; one is built here where none is
+  # installed, and the check is left out where the locale's source is missing too.
+  if command -v localedef >/dev/null && [ -f /usr/share/i18n/locales/de_DE ]; then
+    mkdir "$work/locale"
+    localedef -i de_DE -f UTF-8 "$work/locale/de_DE.UTF-8" >/dev/null 2>&1 \
+      || fail "localedef cannot build de_DE.UTF-8"
+    found=$(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LOCPATH="$work/locale" LANG=de_DE.UTF-8 \
+      MANPATH="$stage/share/man" man -w typwahl)
+    [ "$found" = "$page" ] || fail "man typwahl under LANG=de_DE.UTF-8 finds $found, not the German page"
+    env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LOCPATH="$work/locale" LANG=de_DE.UTF-8 \
+      MANPATH="$stage/share/man" MANWIDTH=80 man --warnings typwahl >/dev/null 2>"$errors"
+    if [ -s "$errors" ]; then
+      cat "$errors" >&2
+      fail "man --warnings typwahl under LANG=de_DE.UTF-8 warns"
+    fi
+  else
+    echo "note: no de_DE locale source; man typwahl under LANG=de_DE.UTF-8 not tried"
+  fi
+  local warnings
+  warnings=$(gzip -dc "$page" | groff -k -man -ww -z 2>&1)
+  [ -z "$warnings" ] || { echo "$warnings" >&2; fail "groff warns on the German manual"; }
+  local section
+  for section in NAME ÜBERSICHT BESCHREIBUNG OPTIONEN TASTEN "DIE FRAGENDATEI" \
+    "EINE FRAGENDATEI PRÜFEN" RÜCKGABEWERT DIAGNOSE; do
+    grep -qx "$section" <<<"$text" || fail "the German manual has no section $section"
+  done
+  local fixed
+  for fixed in ' Antwort (0=Ende): ' 'Das Programm wurde beendet.' 'Fehler beim einlesen von DATEI !:!' \
+    'Anzahl Fragen' 'typwahl.dat wurde während des Spiels verändert !:!'; do
+    grep -qF -- "\`$fixed\`" "$stage/share/doc/typwahl/LIESMICH.md" \
+      || fail "the German guide does not quote '$fixed' as the quiz shows it"
+  done
+}
+
+# The tree's files as a fresh clone has them (with the work tree's changes), into folder $1.
+copy_source() {
+  mkdir -p "$1"
+  if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    # A tracked file deleted in the work tree is left out.
+    (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard \
+      | while IFS= read -r -d '' file; do [ ! -f "$file" ] || printf '%s\0' "$file"; done \
+      | tar -c --null -T -) | tar -x -C "$1"
+  else
+    (cd "$source_dir" && tar -c --exclude='./build*' --exclude=./.git .) | tar -x -C "$1"
+  fi
+}
+
+# Configures, builds and packs the sources in folder $1 in $1/build, SOURCE_DATE_EPOCH unset so
+# that the changelog's date stands in; prints the package's path.
+pack_in() {
+  local generator=()
+  command -v ninja >/dev/null && generator=(-G Ninja)
+  (
+    cd "$1"
+    env -u SOURCE_DATE_EPOCH cmake -S . -B build "${generator[@]}" -DTYPWAHL_TESTS=OFF
+    env -u SOURCE_DATE_EPOCH cmake --build build
+    cd build && env -u SOURCE_DATE_EPOCH cpack --config CPackConfig.cmake
+  ) >"$1.log" 2>&1 || { cat "$1.log" >&2; fail "the build in $1 failed"; }
+  echo "$1/build/typwahl_$(project_version)_$(dpkg --print-architecture).deb"
+}
+
+# Two builds of the package from the same sources, in folders of different names and depths,
+# with the sources' times years apart and the builds themselves at different times, give the
+# same bytes.
+check_reproducible() {
+  copy_source "$work/one"
+  copy_source "$work/second/build-tree"
+  find "$work/second/build-tree" -exec touch -h -d '2001-06-01 12:00:00' {} +
+  local first second
+  first=$(pack_in "$work/one")
+  sleep 1
+  second=$(pack_in "$work/second/build-tree")
+  if ! cmp "$first" "$second"; then
+    mkdir "$work/a" "$work/b"
+    dpkg-deb -R "$first" "$work/a"
+    dpkg-deb -R "$second" "$work/b"
+    diff -r "$work/a" "$work/b" >&2 || true
+    ar tv "$first" >&2
+    ar tv "$second" >&2
+    fail "two builds of the same sources give different packages"
+  fi
+  local epoch
+  epoch=$(dpkg-parsechangelog -l "$source_dir/packaging/changelog" -S Timestamp)
+  local stamp
+  stamp=$(dpkg-deb --fsys-tarfile "$first" | tar -t --full-time -v | awk 'NR == 1 { print $4 " " $5 }')
+  [ "$(date -u -d "$stamp UTC" +%s)" = "$epoch" ] \
+    || fail "the package's members are stamped $stamp, not the changelog's date"
+  # Owned by root, in sorted order, whoever builds it and however the files were made.
+  local owners
+  owners=$(dpkg-deb --fsys-tarfile "$first" | tar -tv | awk '{ print $2 }' | sort -u)
+  [ "$owners" = root/root ] || fail "the package's members are owned by $owners, not root/root"
+  dpkg-deb --fsys-tarfile "$first" | tar -t >"$work/members"
+  LC_ALL=C sort -c "$work/members" || fail "the package's members are not in sorted order"
+  # No build folder anywhere in the package, compressed members included.
+  local root=$work/reproducible
+  dpkg-deb -x "$first" "$root"
+  ! grep -rqaF "$work" "$root" || fail "the package names its build folder"
+  ! find "$root" -name '*.gz' -exec zcat {} + | grep -qaF "$work" || fail "a compressed member names the build folder"
+}
+
 # lintian's verdict on the package: no error and no warning. Its whole output is shown, the
 # informational tags too. Skipped (status 77) where lintian is not installed.
 check_lintian() {
@@ -309,7 +461,7 @@ check_lintian() {
 
 for part in "${parts[@]}"; do
   case $part in
-    manual | sample | package | lintian) "check_$part" ;;
+    manual | sample | package | german | lintian | reproducible) "check_$part" ;;
     *) fail "unknown part $part" ;;
   esac
   echo "ok: $part"

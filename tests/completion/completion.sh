@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The bash completion, loaded into a plain bash and asked as bash asks it: COMP_WORDS split
+# as readline splits a command line (with '=' a word of its own), then the offered words.
+#
+#   bash tests/completion/completion.sh COMPLETION_FILE
+set -euo pipefail
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+[ $# -eq 1 ] || fail "usage: $0 COMPLETION_FILE"
+completion=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+[ -f "$completion" ] || fail "no completion file at $1"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+mkdir quiz 'alte fragen'
+touch typwahl.dat reisen.dat notizen.txt quiz/nord.dat 'mit leerzeichen.dat'
+
+# shellcheck source=/dev/null
+. "$completion"
+[ "$(complete -p typwahl)" = "complete -F _typwahl typwahl" ] || fail "typwahl is not bound to _typwahl"
+
+# The offered words for the command line $1 (words split on blanks; the last one is being
+# completed, empty when $1 ends in a blank), sorted, one a line.
+offered() {
+  local words
+  read -r -a words <<<"$1"
+  [[ $1 == *' ' ]] && words+=('')
+  COMP_WORDS=("${words[@]}")
+  COMP_CWORD=$((${#words[@]} - 1))
+  COMPREPLY=()
+  _typwahl typwahl "${words[COMP_CWORD]}" "${words[COMP_CWORD - 1]}"
+  [ ${#COMPREPLY[@]} -eq 0 ] || printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort
+}
+
+all_options='--check
+--format=
+--help
+--lines
+--quiet
+--version
+-V
+-c
+-h
+-l
+-q'
+files='alte fragen
+mit leerzeichen.dat
+quiz
+reisen.dat
+typwahl.dat'
+
+# command line | the words offered, separated by '|'
+cases=(
+  "typwahl |$files"
+  "typwahl r|reisen.dat"
+  "typwahl q|quiz"
+  "typwahl quiz/|quiz/nord.dat"
+  "typwahl al|alte fragen"
+  "typwahl no|"
+  "typwahl -|$all_options"
+  "typwahl --c|--check"
+  "typwahl --f|--format="
+  "typwahl --format = |json
+text"
+  "typwahl --format = j|json"
+  "typwahl --format |json
+text"
+  "typwahl reisen.dat |"
+  "typwahl reisen.dat -|$all_options"
+  "typwahl --check reisen.dat |$files"
+  "typwahl --check reisen.dat typwahl.dat r|reisen.dat"
+  "typwahl -c -|-
+$all_options"
+  "typwahl --format = json --check |$files"
+  "typwahl --format json reisen.dat |"
+  "typwahl --lines -q |$files"
+  "typwahl -- -|"
+  "typwahl -- |$files"
+  "typwahl --help |"
+  "typwahl -V |"
+)
+
+for entry in "${cases[@]}"; do
+  line=${entry%%|*}
+  expected=${entry#*|}
+  got=$(offered "$line")
+  [ "$got" = "$expected" ] \
+    || fail "'$line<Tab>' offers (< expected, > offered):
+$(diff <(echo "$expected") <(echo "$got") || true)"
+done
+
+# With '=' not in COMP_WORDBREAKS, --format=j is one word and the value comes with its option.
+COMP_WORDS=(typwahl --format=j)
+COMP_CWORD=1
+COMPREPLY=()
+_typwahl typwahl --format=j typwahl
+[ "${COMPREPLY[*]}" = "--format=json" ] || fail "'--format=j' offers '${COMPREPLY[*]}'"
+
+echo "ok: ${#cases[@]} command lines"
