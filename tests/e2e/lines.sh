@@ -5,6 +5,7 @@
 # text from the command line down. Ctrl-C, Ctrl-\, SIGTERM and SIGHUP give the terminal back
 # and end the program by the signal, the shell's prompt on a line of its own.
 
+# shellcheck source=SCRIPTDIR/lib.sh
 . "$(dirname "$0")/lib.sh"
 
 faketime=$(find /usr/lib -path '*/faketime/libfaketime.so.1' -print -quit 2>/dev/null || true)
