@@ -154,7 +154,11 @@ TEST(Textmode, TellsUtf8FromOtherText) {
       {"\xc3", false},
       {"ok \xc3\xbc then \xff", false},
       {"\xe0\x80\x80", false},  // overlong
-      {"\xed\xa0\x80", false},
+      {"\xed\xa0\x80", false},  // surrogates, U+D800 to U+DFFF, and what borders them
+      {"\xed\xbf\xbf", false},
+      {"\xed\x9f\xbf", true},
+      {"\xee\x80\x80", true},
+      {std::string(40, 'a') + "\xed\xbf\xbf" + std::string(40, 'b'), false},
       {"\xef\xbb\xbf", true},
       {"\xc3\xbc\x1a\xff", true},  // behind Ctrl-Z nothing counts
       // Long runs are checked 16 bytes at a time: sequences across and inside those blocks.
