@@ -27,14 +27,6 @@ has_question_file_open() {
   return 1
 }
 
-# The bytes the process has read so far, from the first line of its io file ("rchar: N").
-bytes_read() {
-  local name count
-  read -r name count <"/proc/$1/io"
-  [ "$name" = rchar: ] || fail "no count of the bytes read"
-  echo "$count"
-}
-
 # The signal $2 waits for the process $1: in the mask of signals pending for it.
 signal_pending() {
   local mask

@@ -37,17 +37,9 @@ shows_question_at_top_left() {
     [ -z "$(tail -n +26 <<<"$rows" | tr -d '\n')" ]
 }
 
-# The bytes the program has read so far, from the first line of its io file ("rchar: N");
-# waiting for a key, it reads nothing but the keys.
-bytes_read() {
-  local name count
-  read -r name count <"/proc/$(cat "$work/pid")/io"
-  [ "$name" = rchar: ] || fail "no count of the bytes read"
-  echo "$count"
-}
-
+# Waiting for a key, the program reads nothing but the keys.
 read_at_least() {
-  (($(bytes_read) >= $1))
+  (($(bytes_read "$(cat "$work/pid")") >= $1))
 }
 
 # width x height: too narrow by one, too low by one, much smaller, narrower than the hint
@@ -56,7 +48,7 @@ for size in 79x25 80x23 60x20 30x10; do
   wait_until "the hint at $size" shows_line "$hint"
   # Both are answers to the question under the hint; neither may count. The window grows
   # again only once the program has read them.
-  before=$(bytes_read)
+  before=$(bytes_read "$(cat "$work/pid")")
   tm send-keys -t "$pane" 2 1
   wait_until "the keys under the hint at $size read" read_at_least $((before + 2))
   resize 80 25
@@ -84,7 +76,7 @@ question=$(pane_rows)
 resize 60 20
 wait_until "the hint before the Escape" shows_line "$hint"
 pid=$(cat "$work/pid")
-before=$(bytes_read)
+before=$(bytes_read "$pid")
 tm send-keys -t "$pane" Escape
 # Polled without a pause or a subshell, for the wait lasts some hundredths of a second.
 deadline=$((SECONDS + 10))
