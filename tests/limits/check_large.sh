@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The authors' check on a large file keeps its memory small and its list readable: 20 million
-# empty lines and 5,000 answer lines outside every question, and 80,000 lines too long to
-# play, are each judged with a peak memory under the limit, the first 1,000 findings listed,
+# empty lines and 2 million answer lines outside every question, and 80,000 lines too long
+# to play, are each judged with a peak memory under the limit, the first 1,000 findings listed,
 # the rest counted in the summary.
 #
 #   check_large.sh TYPWAHL PEAK_MEMORY LIMIT_KIB
@@ -25,7 +25,7 @@ trap 'rm -rf "$work"' EXIT
   printf 'Ja;Nein\n'
   head -c 20000000 /dev/zero | tr '\0' '\n'
   printf '?Frage\n!Ja\nJa\n!Nein\nNein\n\n'
-  printf '!verirrt\n%.0s' $(seq 5000)
+  yes '!verirrt' | head -n 2000000 || true
 } >"$work/quiz.dat"
 
 # Checks $work/quiz.dat into $work/findings, expecting exit status $1, and holds its peak
@@ -47,9 +47,9 @@ warnings=$(grep -c ': Warnung: die Antwort steht au' "$work/findings" || true)
 [ "$warnings" -eq 1000 ] || fail "$warnings answer lines listed, expected the first 1000"
 grep -q "^$work/quiz.dat:20000009: Warnung: die Antwort steht" "$work/findings" ||
   fail "the first stray answer line is not listed at its line"
-tail -n 2 "$work/findings" | head -n 1 | grep -q ': 4000 weitere Befunde nach dem 1000\. nicht einzeln gezeigt$' ||
+tail -n 2 "$work/findings" | head -n 1 | grep -q ': 1999000 weitere Befunde nach dem 1000\. nicht einzeln gezeigt$' ||
   fail "no count of the findings not listed: $(tail -n 2 "$work/findings")"
-tail -n 1 "$work/findings" | grep -q ': 0 Fehler, 5000 Warnungen, 1 Frage, 2 Klassen$' ||
+tail -n 1 "$work/findings" | grep -q ': 0 Fehler, 2000000 Warnungen, 1 Frage, 2 Klassen$' ||
   fail "summary: $(tail -n 1 "$work/findings")"
 
 # Each line too long is a fault of its own: the list of them is held to its cap on the way,
