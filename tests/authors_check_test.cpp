@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,14 +51,15 @@ std::string fixture(const std::string &name) {
   return TYPWAHL_CHECK_FIXTURES "/" + name;
 }
 
-struct WarningCase {
+struct FindingCase {
   const char *file;
   std::vector<std::string> findings;
   const char *summary;
+  int status = 2;  // 1 with a Fehler
 };
 
-TEST(Check, EachWarningNamesItsLine) {
-  const WarningCase cases[] = {
+TEST(Check, EachFindingNamesItsLine) {
+  const FindingCase cases[] = {
       {"unknown_name.dat",
        {"4: Warnung: der Name 'nord' passt zu keiner Klasse auf Zeile 1 und bringt keinen Punkt; "
         "nahe: 'Nord' (anders in Groß- und Kleinschreibung)",
@@ -69,6 +71,12 @@ TEST(Check, EachWarningNamesItsLine) {
         "nahe: 'Ost' (ähnlich geschrieben)",
         "8: Warnung: der Name 'X' passt zu keiner Klasse auf Zeile 1 und bringt keinen Punkt"},
        " 0 Fehler, 5 Warnungen, 1 Frage, 2 Klassen"},
+      // Two edits are a typo from five letters on, not in four.
+      {"spelling.dat",
+       {"4: Warnung: der Name 'Sxnnx' passt zu keiner Klasse auf Zeile 1 und bringt keinen "
+        "Punkt; nahe: 'Sonne' (ähnlich geschrieben)",
+        "6: Warnung: der Name 'Wxnx' passt zu keiner Klasse auf Zeile 1 und bringt keinen Punkt"},
+       " 0 Fehler, 2 Warnungen, 1 Frage, 2 Klassen"},
       {"prefix_class.dat",
        {"1: Warnung: der Klassenname 'Nord' ist der Anfang von 'Nordost': ein Name, der so "
         "beginnt, geht an die der beiden, die in der Ergebnisliste gerade vorne steht",
@@ -154,42 +162,32 @@ TEST(Check, EachWarningNamesItsLine) {
       {"no_question.dat",
        {"1: Warnung: die Datei hat keine Frage: keine Zeile beginnt mit '?'"},
        " 0 Fehler, 1 Warnung, 0 Fragen, 2 Klassen"},
+      // An answer in place of a class line is a warning, the line below it a fault.
+      {"missing_classline.dat",
+       {"1: Warnung: keine Antwort bringt der Klasse 'Nord' einen Punkt",
+        "1: Warnung: keine Antwort bringt der Klasse 'Ost' einen Punkt",
+        "4: Warnung: die Klassenzeile beginnt mit '!': fehlt die Klassenzeile der Antwort davor?",
+        "5: Fehler: Antwort oder Leerzeile erwartet"},
+       " 1 Fehler, 3 Warnungen, 1 Frage, 2 Klassen",
+       1},
+      // Every fault is listed, not only the first.
+      {"faults.dat",
+       {"5: Fehler: Antwort oder Leerzeile erwartet",
+        "8: Fehler: Antwort erwartet (eine Zeile, die mit ! beginnt)"},
+       " 2 Fehler, 0 Warnungen, 3 Fragen, 2 Klassen",
+       1},
   };
-  for (const WarningCase &c : cases) {
+  for (const FindingCase &c : cases) {
     Checked checked = check(fixture(c.file));
     EXPECT_EQ(c.findings, checked.findings) << c.file;
     EXPECT_EQ(c.summary, checked.summary) << c.file;
-    EXPECT_EQ(2, checked.status) << c.file;
+    EXPECT_EQ(c.status, checked.status) << c.file;
   }
-}
-
-TEST(Check, AnAnswerInPlaceOfAClassLineIsAWarningAndTheLineBelowAFault) {
-  Checked checked = check(fixture("missing_classline.dat"));
-  const std::vector<std::string> expected = {
-      "1: Warnung: keine Antwort bringt der Klasse 'Nord' einen Punkt",
-      "1: Warnung: keine Antwort bringt der Klasse 'Ost' einen Punkt",
-      "4: Warnung: die Klassenzeile beginnt mit '!': fehlt die Klassenzeile der Antwort davor?",
-      "5: Fehler: Antwort oder Leerzeile erwartet",
-  };
-  EXPECT_EQ(expected, checked.findings);
-  EXPECT_EQ(" 1 Fehler, 3 Warnungen, 1 Frage, 2 Klassen", checked.summary);
-  EXPECT_EQ(1, checked.status);
-}
-
-TEST(Check, EveryFaultIsListedNotOnlyTheFirst) {
-  Checked checked = check(fixture("faults.dat"));
-  const std::vector<std::string> expected = {
-      "5: Fehler: Antwort oder Leerzeile erwartet",
-      "8: Fehler: Antwort erwartet (eine Zeile, die mit ! beginnt)",
-  };
-  EXPECT_EQ(expected, checked.findings);
-  EXPECT_EQ(" 2 Fehler, 0 Warnungen, 3 Fragen, 2 Klassen", checked.summary);
-  EXPECT_EQ(1, checked.status);
 }
 
 TEST(Check, AFileThatCannotBeReadIsAFault) {
   harness::ScratchFolder folder;
-  std::system("mkdir ordner");
+  ASSERT_TRUE(std::filesystem::create_directory("ordner"));
   for (const char *name : {"fehlt.dat", "ordner"}) {
     Checked checked = check(name);
     EXPECT_EQ(1u, checked.findings.size()) << name;
@@ -240,6 +238,14 @@ TEST(Check, FilesThatPlayAsWrittenGiveNoFinding) {
       {"what follows a Ctrl-Z", "Nord;Ost\n?Wohin?\n!Hoch\nNord\n!Weit\nOst\n\x1A!Rest\nnord\n"},
       {"an empty class line and a class credited through a longer name",
        "Nord;Ost\n?Wohin?\n!Hoch\nNordpol\n!Weit\nOst\n!Egal\n\n"},
+      // 14 characters fill the name's column of the results and no more.
+      {"a class name of 14 characters",
+       "Kulturfreundin;Ost\n?Wohin?\n!Ins Museum\nKulturfreundin\n!Weit\nOst\n"},
+      // Two umlauts of each code page: a tie is no sign of Latin-1.
+      {"as many Latin-1 letters as CP437 letters",
+       "Nord;S\x81"
+       "d\n?Wohin?\n!H\xf6her und w\xe4rmer\nNord\n!Tiefer\nS\x81"
+       "d\n"},
   };
   for (const auto &c : cases) {
     harness::ScratchFolder folder;

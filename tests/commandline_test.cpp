@@ -89,6 +89,16 @@ TEST(CommandLine, EachFormHasItsOutputAndStatus) {
       {"--help", 0, "  -l, --lines ", ""},
       {"--version", 0, "typwahl " TYPWAHL_VERSION "\n", ""},
       {"-V", 0, "typwahl " TYPWAHL_VERSION "\n", ""},
+      // Of two actions asked for, a misuse goes before the help, the help before the
+      // version, the version before the check, whatever their order.
+      {"--check --version", 0, "typwahl " TYPWAHL_VERSION "\n", ""},
+      {"--version -c", 0, "typwahl " TYPWAHL_VERSION "\n", ""},
+      {"--version --help", 0, "Aufruf: typwahl [DATEI]\n", ""},
+      {"-h -V", 0, "Aufruf: typwahl [DATEI]\n", ""},
+      {"--check --help", 0, "Aufruf: typwahl [DATEI]\n", ""},
+      {"--bla --help", 2, "", "typwahl: unbekannte Option '--bla'\nAufruf: typwahl [DATEI]\n"},
+      {"--help --bla", 2, "", "typwahl: unbekannte Option '--bla'\nAufruf: typwahl [DATEI]\n"},
+      {"--version -x", 2, "", "typwahl: unbekannte Option '-x'\nAufruf: typwahl [DATEI]\n"},
       // Misuse: one line, then the usage, on standard error.
       {"--bla", 2, "", "typwahl: unbekannte Option '--bla'\nAufruf: typwahl [DATEI]\n"},
       {"-x quiz.dat", 2, "", "typwahl: unbekannte Option '-x'\nAufruf: typwahl [DATEI]\n"},

@@ -124,7 +124,10 @@ TEST(Utf8Decoder, TakesOnlyTheShortestFormOfEachCharacter) {
       {"\xF0\x9F\x98\x80", "+ + + U+1F600 "},
       {"\xC0\x80", "! ! "},              // an overlong lead byte
       {"\xE0\x80\x80", "+ + ! "},        // an overlong three-byte form
-      {"\xED\xA0\x80", "+ + ! "},        // a surrogate
+      {"\xED\x9F\xBF", "+ + U+D7FF "},   // the last character before the surrogates
+      {"\xED\xA0\x80", "+ + ! "},        // the first surrogate
+      {"\xED\xBF\xBF", "+ + ! "},        // the last surrogate
+      {"\xEE\x80\x80", "+ + U+E000 "},   // the first character after them
       {"\xF4\x90\x80\x80", "+ + + ! "},  // beyond U+10FFFF
       {"\xC3"
        "A",
@@ -150,7 +153,12 @@ TEST(Cp437, RoundTripsEveryByteBeyondAscii) {
 // The plain front end on an input and an output in memory.
 class PlainMode : public ::testing::Test {
  protected:
-  void SetUp() override { std::setlocale(LC_ALL, "C.UTF-8"); }
+  void SetUp() override {
+    saved_ = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C.UTF-8");
+  }
+  // The next test finds the locale as this one found it.
+  void TearDown() override { std::setlocale(LC_ALL, saved_.c_str()); }
 
   std::string run(const std::string &input,
                   void (*script)(console::PlainFrontend &, Screen &, std::string &keys)) {
@@ -176,6 +184,9 @@ class PlainMode : public ::testing::Test {
   }
 
   std::string keysRead;
+
+ private:
+  std::string saved_;
 };
 
 std::string frame(const std::string &row1, const std::string &row2 = "") {
@@ -227,10 +238,11 @@ TEST(GlyphWriter, ReplacesWhatTheCharacterSetCannotShow) {
 }
 
 TEST(GlyphWriter, WritesUtf8InTheCLocale) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
   std::setlocale(LC_ALL, "C");
   console::GlyphWriter writer;
+  std::setlocale(LC_ALL, saved.c_str());
   EXPECT_EQ("ä ☺", writer.encode("ä ☺"));
-  std::setlocale(LC_ALL, "C.UTF-8");
 }
 
 }  // namespace

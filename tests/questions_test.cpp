@@ -154,7 +154,11 @@ TEST(Textmode, TellsUtf8FromOtherText) {
       {"\xc3", false},
       {"ok \xc3\xbc then \xff", false},
       {"\xe0\x80\x80", false},  // overlong
-      {"\xed\xa0\x80", false},
+      {"\xed\xa0\x80", false},  // surrogates, U+D800 to U+DFFF, and what borders them
+      {"\xed\xbf\xbf", false},
+      {"\xed\x9f\xbf", true},
+      {"\xee\x80\x80", true},
+      {std::string(40, 'a') + "\xed\xbf\xbf" + std::string(40, 'b'), false},
       {"\xef\xbb\xbf", true},
       {"\xc3\xbc\x1a\xff", true},  // behind Ctrl-Z nothing counts
       // Long runs are checked 16 bytes at a time: sequences across and inside those blocks.
@@ -306,8 +310,9 @@ TEST(Readclasses, LoadsTheClassLineSorted) {
 }
 
 TEST(Readclasses, TheSameQuizInCp437AndUtf8LoadsAlike) {
-  EXPECT_EQ(loadedClasses("Z\x94gerer;\x8esthet;Macher\n?Frage\n!A\nMacher\n"),
-            loadedClasses("Zögerer;Ästhet;Macher\n?Frage\n!A\nMacher\n"));
+  const std::vector<std::string> expected = {"Macher", "Z\x94gerer", "\x8esthet"};
+  EXPECT_EQ(expected, loadedClasses("Z\x94gerer;\x8esthet;Macher\n?Frage\n!A\nMacher\n"));
+  EXPECT_EQ(expected, loadedClasses("Zögerer;Ästhet;Macher\n?Frage\n!A\nMacher\n"));
 }
 
 int countQuestions(const std::string &bytes) {
@@ -338,15 +343,27 @@ void seedwith(time_t seconds) {
 }
 
 TEST(Random, FollowsTheGenerator) {
-  seedwith(1);
-  EXPECT_EQ(346 * 10 / 32768, random(10));
-  EXPECT_EQ(130 * 1000 / 32768, random(1000));  // 130 / 32768 of 1000 is 3
-  seedwith(0);
-  EXPECT_EQ(0, random(32767));
-  EXPECT_EQ(346 * 500 / 32768, random(500));
-  EXPECT_EQ(0, random(0));
-  seedwith(0x12340001);  // only the low 16 bits seed
-  EXPECT_EQ(346 * 32768 / 32768, random(32768));
+  // The values of the generator worked out by hand; random(32768) is the draw itself.
+  struct Case {
+    time_t seed;
+    int n;
+    std::vector<int> values;
+  } cases[] = {
+      {1, 32768, {346, 130, 10982, 1090}},
+      {1, 10, {0, 0, 3, 0}},
+      // The first state of seed 0 is 1, whose draw is 0; the draws of seed 1 follow.
+      {0, 32768, {0, 346, 130, 10982}},
+      {4711, 1000, {787, 5, 159, 213, 61, 784}},
+      {4711, 20, {15, 0, 3, 4, 1, 15}},
+      {0x12340001, 32768, {346, 130}},  // only the low 16 bits seed
+      {4711, 0, {0, 0}},
+  };
+  for (const Case &c : cases) {
+    seedwith(c.seed);
+    std::vector<int> values;
+    for (size_t i = 0; i < c.values.size(); ++i) values.push_back(random(c.n));
+    EXPECT_EQ(c.values, values) << c.seed << " " << c.n;
+  }
 }
 
 // Selection against a file of `bytes`, its questions counted, seeded with `seed`.
@@ -387,6 +404,24 @@ TEST_F(Selection, FindsTheLastUnaskedQuestion) {
   }
 }
 
+TEST_F(Selection, AfterSixDrawsTakesTheLowestUnaskedQuestionWhateverTheSixthHit) {
+  // 20 questions, only 0 and 17 unasked. The draws of random(20) by seed, worked out by hand:
+  // 15 hits 17 with its fifth draw (3 18 19 16 17); 25 hits 17 only with its sixth
+  // (5 16 5 15 1 17); 5 hits neither in six (1 19 13 16 12 13).
+  std::string bytes = "K\n";
+  for (int n = 0; n < 20; ++n) bytes += "?Q" + std::to_string(n) + "\n!a\nK\n\n";
+  struct Case {
+    time_t seed;
+    const char *question;
+  } cases[] = {{15, "Q17"}, {25, "Q0"}, {5, "Q0"}};
+  for (const Case &c : cases) {
+    load(bytes, c.seed);
+    for (int n = 0; n < 20; ++n) fragen[n] = n == 0 || n == 17 ? 0 : 1;
+    EXPECT_STREQ(c.question, select().quest) << c.seed;
+    EXPECT_EQ(0, ENDE) << c.seed;
+  }
+}
+
 TEST_F(Selection, WithoutQuestionsEndsAtOnce) {
   load("K\nno questions here\n", 3);
   select();
@@ -409,6 +444,16 @@ TEST_F(Selection, LoadsAnswersAndTheirClasses) {
   EXPECT_STREQ(";B", q.answer[2].modclass[1].name);
   EXPECT_STREQ("", q.answer[2].modclass[2].name);
   EXPECT_STREQ("", q.answer[3].answ);
+}
+
+TEST_F(Selection, LoadsAll29NamesUnderAnAnswer) {
+  std::string names;
+  for (int i = 1; i <= 29; ++i) names += (i > 1 ? ";N" : "N") + std::to_string(i);
+  load("K\n?Q\n!a\n" + names + "\n", 0);
+  Tquestion q = select();
+  EXPECT_STREQ("N1", q.answer[0].modclass[0].name);
+  EXPECT_STREQ("N29", q.answer[0].modclass[28].name);
+  EXPECT_STREQ("", q.answer[0].modclass[29].name);
 }
 
 TEST_F(Selection, SevenAnswersUseSlotsZeroToSix) {

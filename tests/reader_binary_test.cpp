@@ -3,9 +3,12 @@
 // changes between two keys in plain mode.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -19,12 +22,31 @@ struct Outcome {
   std::string errors;
 };
 
-std::string readAll(int fd) {
-  std::string text;
+// A program that stops writing must fail the test, not hang it.
+constexpr int kDeadlineMilliseconds = 30000;
+
+// Reads from `fd` until `done(text)` or the end, for at most until `deadline`; false when the
+// deadline passed first.
+template <typename Done>
+bool readUntil(int fd, std::string &text, std::chrono::steady_clock::time_point deadline,
+               Done done) {
   char buffer[4096];
-  ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, got);
-  return text;
+  while (!done(text)) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready = {fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) == 0) return false;
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) return true;
+    text.append(buffer, got);
+  }
+  return true;
+}
+
+size_t frameEnds(const std::string &text) {
+  size_t count = 0;
+  for (size_t at = 0; (at = text.find("\f\n", at)) != std::string::npos; at += 2) ++count;
+  return count;
 }
 
 // Runs the program in the current folder with the keys in `first`; once its first frame is
@@ -45,22 +67,28 @@ Outcome runWithPause(const std::string &first, const char *between, const std::s
   close(keys[0]);
   close(frames[1]);
   close(errors[1]);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMilliseconds);
   Outcome run;
   if (write(keys[1], first.data(), first.size()) != static_cast<ssize_t>(first.size())) return {};
   // Each key read shows one more frame first: wait for as many as keys were typed, and one.
-  size_t frameEnds = 0;
-  char c;
-  while (frameEnds <= first.size() && read(frames[0], &c, 1) == 1) {
-    run.out += c;
-    if (run.out.size() >= 2 && run.out.compare(run.out.size() - 2, 2, "\f\n") == 0) ++frameEnds;
-  }
-  if (std::system(between) != 0) ADD_FAILURE() << between;
-  if (write(keys[1], second.data(), second.size()) != static_cast<ssize_t>(second.size())) {
-    ADD_FAILURE() << "the program stopped reading keys";
+  // Frames are written whole, so that the last one read is complete.
+  bool inTime = readUntil(frames[0], run.out, deadline,
+                          [&](const std::string &text) { return frameEnds(text) > first.size(); });
+  if (inTime) {
+    if (std::system(between) != 0) ADD_FAILURE() << between;
+    if (write(keys[1], second.data(), second.size()) != static_cast<ssize_t>(second.size())) {
+      ADD_FAILURE() << "the program stopped reading keys";
+    }
   }
   close(keys[1]);
-  run.out += readAll(frames[0]);
-  run.errors = readAll(errors[0]);
+  auto atEnd = [](const std::string &) { return false; };
+  inTime = inTime && readUntil(frames[0], run.out, deadline, atEnd) &&
+           readUntil(errors[0], run.errors, deadline, atEnd);
+  if (!inTime) {
+    ADD_FAILURE() << "no frame or no end within " << kDeadlineMilliseconds << " ms";
+    kill(child, SIGKILL);
+  }
   close(frames[0]);
   close(errors[0]);
   int raw;

@@ -165,6 +165,14 @@ TEST(Crediting, AnAnswerCreditsEachNameAndTheCounterRow) {
       {{"Sued", "West"}, {}, {{"Sued", 0}, {"West", 0}, {"Anzahl Fragen", 2}}},
       // 'Anzahl' is a prefix of the counter row's name and takes its point.
       {{"Anzahl", "West"}, {"West"}, {{"Anzahl", 1}, {"West", 1}, {"Anzahl Fragen", 1}}},
+      // All 29 names an answer can hold: the last one is credited too.
+      {{"Sued", "West"},
+       [] {
+         std::vector<std::string> names(28, "Sued");
+         names.push_back("West");
+         return names;
+       }(),
+       {{"Sued", 28}, {"West", 1}, {"Anzahl Fragen", 2}}},
   };
   for (const Case &c : cases) {
     loadClasses(c.classes);

@@ -173,8 +173,17 @@ TEST(Rounds, IgnoresEveryKeyButZeroAndTheNumbersOfTheAnswers) {
   keys.push_back('3');
   harness::Outcome run = harness::play("X;Y;Z\n?Frage\n!eins\nX\n!zwei\nY\n!drei\nZ\n", keys, 0);
   ASSERT_EQ(keys.size(), run.waits.size());
+  const std::string question = screen(R"(
+ Frage
+
+ 1) eins
+ 2) zwei
+ 3) drei
+
+ Antwort (0=Ende):
+)");
   for (const harness::Snapshot &wait : run.waits) {
-    EXPECT_EQ(run.waits[0].text(), wait.text());
+    EXPECT_EQ(question, wait.text());
     EXPECT_EQ(20, wait.column);
     EXPECT_EQ(8, wait.row);
   }

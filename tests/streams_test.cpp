@@ -105,6 +105,45 @@ TEST(Streams, AFailedWriteOfTheScreenEndsWithStatus1AndTheReason) {
   }
 }
 
+// Runs the program in the current folder on a terminal whose screen side it can only read, so
+// that every write to it fails: what curses draws, and the last screen written as text after.
+Ending launchOnUnwritableTerminal() {
+  Ending ending;
+  int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+    ADD_FAILURE() << "no pseudo terminal";
+    return ending;
+  }
+  const std::string side = ptsname(terminal);
+  pid_t child = fork();
+  if (child == 0) {
+    int keys = open(side.c_str(), O_RDWR | O_NOCTTY);
+    int screen = open(side.c_str(), O_RDONLY | O_NOCTTY);
+    dup2(open("errors", O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+    dup2(keys, STDIN_FILENO);
+    dup2(screen, STDOUT_FILENO);
+    close(terminal);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("TERM", "xterm", 1);
+    execl(TYPWAHL_BINARY, "typwahl", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  waitpid(child, &ending.wait, 0);
+  close(terminal);
+  ending.errors = harness::readFile("errors");
+  return ending;
+}
+
+TEST(Streams, TheLastScreenWrittenAfterTheFullScreenModeIsCheckedToo) {
+  // Without a question the quiz ends by itself: the last write is the text of its last screen.
+  harness::ScratchFolder folder;
+  folder.write("typwahl.dat", "X;Y\nnur ein Kommentar\n");
+  Ending ending = launchOnUnwritableTerminal();
+  EXPECT_TRUE(ending.exitedWith(1)) << "wait status " << ending.wait;
+  EXPECT_EQ(0u, ending.errors.find("typwahl: Fehler beim Schreiben der Ausgabe: "))
+      << ending.errors;
+}
+
 TEST(Streams, WithStandardInputClosedTheQuestionFileIsNotReadAsKeys) {
   // Were the file opened as descriptor 0, keys would be read where its reader left off: in the
   // comment of 1s that fills the file past the reader's first chunk.

@@ -8,12 +8,31 @@
 # shellcheck source=SCRIPTDIR/lib.sh
 . "$(dirname "$0")/lib.sh"
 
-write_small_quiz "$work"
+# One question, asked again and again: every round shows the same screen but for its count.
+{
+  echo 'Eins;Zwei'
+  for _ in $(seq 12); do printf '%s\n' '?Welche Taste?' '!Eins' 'Eins' '!Zwei' 'Zwei' ''; done
+} >"$work/typwahl.dat"
+
+results_after() {
+  echo " Eins           = 100 %    Zwei           =   0 %    Anzahl Fragen  = $(printf '%3d' "$1") /  12"
+}
+
+# The question after the answer 1 was given $1 times, and no other answer.
+question_after() {
+  screen_of <<EOF
+2| Welche Taste?
+4| 1) Eins
+5| 2) Zwei
+7| Antwort (0=Ende):
+24|$(results_after "$1")
+25|                   TYPWAHL - welcher Typ sind Sie?
+EOF
+}
+
 start_shell "$work"
 run_in_pane "$binary"
 wait_for_question
-question=$(pane_rows)
-at=$(cursor)
 
 groups=(
   # tmux key names, or "-H" and the bytes of a sequence no terminal description knows
@@ -26,22 +45,23 @@ groups=(
   '-H 1b 5b 32 30 30 7e'
   '-l ü'
 )
+answered=0
 for group in "${groups[@]}"; do
   # shellcheck disable=SC2086 # the group is a list of words
   tm send-keys -t "$pane" $group
-  sleep 0.4
-  [ "$(pane_rows)" = "$question" ] ||
-    fail "the keys '$group' changed the screen
-$(diff <(echo "$question") <(pane_rows) || true)"
-  [ "$(cursor)" = "$at" ] || fail "the keys '$group' moved the cursor to $(cursor), not $at"
-  program_ended && fail "the keys '$group' ended the program"
+  # The answer 1 behind the group shows once the program has read the group. The x before it
+  # answers nothing either way: it ends a sequence still open, or it is a key of its own.
+  tm send-keys -t "$pane" x 1
+  answered=$((answered + 1))
+  wait_until "the answer behind the keys '$group'" shows_screen "$(question_after "$answered")"
+  [ "$(cursor)" = 20,7 ] || fail "after the keys '$group' the cursor is at $(cursor), not 20,7"
 done
 
-# The program still waits at the same question: one answer is counted, and only one.
-tm send-keys -t "$pane" 1
-wait_until "the results of one answer" \
-  eval 'pane_rows | grep -q "Anzahl Fragen  =   1 /   2"'
-wait_for_question
+# Only the answers behind the groups count: a key of a group that answered would raise the
+# count or credit Zwei, one that ended the quiz would have ended it before.
 tm send-keys -t "$pane" 0
 expect_exit 0
+above_prompt 4 | grep -qxF "$(results_after "$answered")" ||
+  fail "the keys answered more than the answers behind them
+$(above_prompt 4)"
 echo "PASS"

@@ -54,6 +54,14 @@ wait_until() {
   done
 }
 
+# The bytes the process $1 has read so far, from the first line of its io file ("rchar: N").
+bytes_read() {
+  local name count
+  read -r name count <"/proc/$1/io"
+  [ "$name" = rchar: ] || fail "no count of the bytes read by process $1"
+  echo "$count"
+}
+
 # The visible rows of the pane, trailing blanks removed, always 25 lines.
 pane_rows() {
   tm capture-pane -p -t "$pane" | awk '{ rows[NR] = $0 } END { for (i = 1; i <= 25; i++) print rows[i] }'
