@@ -26,7 +26,7 @@ question_after() {
 5| 2) Zwei
 7| Antwort (0=Ende):
 24|$(results_after "$1")
-25|                   TYPWAHL - welcher Typ sind Sie?
+25|                   TYPWAHL - Welcher Typ sind Sie?
 EOF
 }
 
