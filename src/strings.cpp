@@ -53,28 +53,37 @@ int einskleinerzweii(int e, int z) {
 }
 
 void putstring(const char *s, int minx, int maxx) {
-  SHORTSTRING word;
   int i = 0;
-  bool continued = false;  // the word is the rest of one too long for `word`
+  bool continued = false;  // the word is the rest of one too long for a SHORTSTRING
   for (;;) {
+    // The word is s[start] .. s[start + j - 1], written straight from `s`.
+    int start = i;
     int j = 0;
     if (s[i] != '\0') {
       do {
-        word[j++] = s[i++];
+        ++i;
+        ++j;
       } while (s[i] != ' ' && s[i] != '\0' && j < kMaxNameLength);
     }
-    word[j] = '\0';
-    // A word longer than `word` is printed whole, piece after piece, and wraps with the row.
+    // A word longer than a SHORTSTRING is printed whole, piece after piece, and wraps with the
+    // row.
     bool goesOn = s[i] != ' ' && s[i] != '\0';
-    if (!continued && maxx - console::column() < strlength(word)) {
+    if (!continued && maxx - console::column() < j) {
       console::moveTo(minx, console::row() + 1);
     }
-    console::put(word);
     continued = goesOn;
-    if (goesOn) continue;
-    console::put(" ");
-    if (j == 0 || s[i] == '\0') break;
+    if (goesOn) {
+      console::put(s + start, j);
+      continue;
+    }
+    if (s[i] == '\0') {
+      console::put(s + start, j);
+      console::put(" ", 1);
+      break;
+    }
+    // The blank behind the word is the one printed after it.
+    console::put(s + start, j + 1);
     ++i;
   }
-  console::put("\n");
+  console::put("\n", 1);
 }
