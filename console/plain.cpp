@@ -5,6 +5,7 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -47,7 +48,27 @@ GlyphWriter::GlyphWriter(const char *charset)
     std::string utf8;
     appendUtf8(utf8, cp437ToUnicode(static_cast<unsigned char>(byte)));
     glyphs_[byte] = encode(utf8);
+    slotted_ = slotted_ && glyphs_[byte].size() <= kSlot;
+    slotLength_[byte] = static_cast<unsigned char>(std::min(glyphs_[byte].size(), kSlot));
+    std::memset(slots_[byte], 0, kSlot);
+    std::memcpy(slots_[byte], glyphs_[byte].data(), slotLength_[byte]);
   }
+}
+
+void GlyphWriter::appendGlyphs(std::string &out, const unsigned char *bytes, int count) const {
+  if (!slotted_) {
+    for (int i = 0; i < count; ++i) out += glyphs_[bytes[i]];
+    return;
+  }
+  // Room for a whole slot per cell, then cut back to what the glyphs took.
+  size_t start = out.size();
+  out.resize(start + count * kSlot);
+  char *to = out.data() + start;
+  for (int i = 0; i < count; ++i) {
+    std::memcpy(to, slots_[bytes[i]], kSlot);
+    to += slotLength_[bytes[i]];
+  }
+  out.resize(to - out.data());
 }
 
 GlyphWriter::~GlyphWriter() {
@@ -69,7 +90,7 @@ namespace {
 
 void appendRow(std::string &out, const Screen &screen, int row, int end,
                const GlyphWriter &writer) {
-  for (int column = 1; column <= end; ++column) out += writer.glyph(screen.cell(column, row));
+  if (row != 0) writer.appendGlyphs(out, screen.cells(row), end);
   out += '\n';
 }
 

@@ -26,10 +26,18 @@ class GlyphWriter {
   std::string encode(const std::string &utf8Row) const;
   // The bytes that show the glyph of a CP437 byte, looked up in a table made once.
   const std::string &glyph(unsigned char byte) const { return glyphs_[byte]; }
+  // Appends the glyphs of `count` CP437 bytes.
+  void appendGlyphs(std::string &out, const unsigned char *bytes, int count) const;
 
  private:
   iconv_t converter_;  // (iconv_t)-1: UTF-8 is written as it is
   std::string glyphs_[256];
+  // The same glyphs, each in a fixed slot, for copying a row without a call per cell; only
+  // when every glyph fits its slot.
+  static constexpr size_t kSlot = 4;
+  bool slotted_ = true;
+  unsigned char slotLength_[256];
+  char slots_[256][kSlot];
 };
 
 class PlainFrontend : public Frontend {
