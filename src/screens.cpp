@@ -3,6 +3,7 @@
 #include "src/screens.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "console/console.h"
 #include "src/questions.h"
@@ -34,6 +35,35 @@ void putentry(char *entry) {
   int room = console::Screen::kColumns - console::column();
   if (room < strlength(entry)) entry[room] = '\0';
   console::put(entry);
+}
+
+// The entry's parts as "%-14s" and "%3d" would write them, without a formatter's cost: a
+// results screen is up to 49 of them a round.
+char *putname(char *to, const char *name) {
+  int length = static_cast<int>(strnlen(name, sizeof(Tklasse::klasse)));
+  std::memcpy(to, name, length);
+  to += length;
+  for (; length < kResultNameWidth; ++length) *to++ = ' ';
+  return to;
+}
+
+char *putnumber(char *to, int value) {
+  char digits[12];
+  int n = 0;
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : value;
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) digits[n++] = '-';
+  for (int pad = n; pad < 3; ++pad) *to++ = ' ';
+  while (n > 0) *to++ = digits[--n];
+  return to;
+}
+
+char *puttext(char *to, const char *text) {
+  while (*text != '\0') *to++ = *text++;
+  return to;
 }
 
 int share(int points) {
@@ -81,14 +111,16 @@ void showresults(Tklasse *list) {
       console::moveTo(1, startzeile - 1);
     }
     console::moveTo(x * kEntryWidth + 2, console::row() + 1);
+    // The widest entry, a name of 19 characters and two counts of 11, ends well inside.
     char entry[console::Screen::kColumns + 1];
+    char *end = putname(entry, list[i].klasse);
     if (strcompare(list[i].klasse, kCounterRow)) {
-      std::snprintf(entry, sizeof entry, "%-*s = %3d / %3d  ", kResultNameWidth, list[i].klasse,
-                    NROQ, QNR);
+      end = putnumber(puttext(end, " = "), NROQ);
+      end = puttext(putnumber(puttext(end, " / "), QNR), "  ");
     } else {
-      std::snprintf(entry, sizeof entry, "%-*s = %3d %%    ", kResultNameWidth, list[i].klasse,
-                    share(list[i].bewert));
+      end = puttext(putnumber(puttext(end, " = "), share(list[i].bewert)), " %    ");
     }
+    *end = '\0';
     putentry(entry);
     ++i;
   } while (i <= kMaxClasses && list[i].klasse[0] != '\0');
