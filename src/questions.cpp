@@ -133,6 +133,9 @@ void loadanswers(FILE *round, Tquestion &help) {
       // An answer on the last line has an empty class line: it credits nothing.
       readtextline(round, line);
       loadnames(line, help.answer[k].modclass);
+    } else {
+      // A slot passed over reads as an empty text, which ends the answers shown.
+      help.answer[k].answ[0] = '\0';
     }
     more = readtextline(round, line) >= 0;
     ++k;
@@ -152,8 +155,11 @@ void randomize() {
 }
 
 Tquestion selectrandomq(FILE *dat) {
-  // Cleared, so that a slot without an answer line reads as an empty text, not as garbage.
-  Tquestion help = {};
+  // Not cleared as a whole: the loading terminates every text and list it fills, and marks a
+  // slot passed over as empty; a record without a question is empty as well.
+  Tquestion help;
+  help.quest[0] = '\0';
+  help.answer[0].answ[0] = '\0';
   if (QNR == 0) {
     ENDE = 1;
     return help;
