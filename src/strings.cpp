@@ -3,6 +3,8 @@
 // which prints a text word by word and wraps before a word that would pass the right limit.
 #include "src/strings.h"
 
+#include <cstring>
+
 #include "console/console.h"
 
 void strcopyp(const char *s, STRING d, int start, char c) {
@@ -52,12 +54,54 @@ int einskleinerzweii(int e, int z) {
   return e > z ? TRUE : FALSE;
 }
 
+namespace {
+
+// Where the cursor goes when `length` bytes that are neither line feeds nor tabs are printed
+// from `column`, `row`: as the console moves it, wrapping after column 80 and scrolling below
+// row 25.
+void advance(int &column, int &row, int length) {
+  while (length > 0) {
+    int room = console::Screen::kColumns - column + 1;
+    if (length < room) {
+      column += length;
+      return;
+    }
+    length -= room;
+    column = 1;
+    if (row < console::Screen::kRows) ++row;
+  }
+}
+
+}  // namespace
+
 void putstring(const char *s, int minx, int maxx) {
+  // Without line feeds and tabs in `s` the cursor's way is known here, and the words are handed
+  // to the console a run at a time: all those up to the next move, which lie one after the other
+  // in `s`. Otherwise each word goes at once and the cursor is asked where it stands.
+  const bool known = std::strpbrk(s, "\t\n") == nullptr;
+  int column = console::column();
+  int row = console::row();
+  const char *run = s;
+  size_t runLength = 0;
+  auto flush = [&] {
+    if (runLength != 0) console::put(run, runLength);
+    run += runLength;
+    runLength = 0;
+  };
+  auto write = [&](int length) {
+    runLength += length;
+    if (known) {
+      advance(column, row, length);
+      return;
+    }
+    flush();
+    column = console::column();
+    row = console::row();
+  };
   int i = 0;
   bool continued = false;  // the word is the rest of one too long for a SHORTSTRING
   for (;;) {
-    // The word is s[start] .. s[start + j - 1], written straight from `s`.
-    int start = i;
+    // The word is the next j characters of `s`, from i on.
     int j = 0;
     if (s[i] != '\0') {
       do {
@@ -68,21 +112,25 @@ void putstring(const char *s, int minx, int maxx) {
     // A word longer than a SHORTSTRING is printed whole, piece after piece, and wraps with the
     // row.
     bool goesOn = s[i] != ' ' && s[i] != '\0';
-    if (!continued && maxx - console::column() < j) {
-      console::moveTo(minx, console::row() + 1);
+    if (!continued && maxx - column < j) {
+      flush();
+      console::moveTo(minx, row + 1);
+      column = console::column();
+      row = console::row();
     }
     continued = goesOn;
     if (goesOn) {
-      console::put(s + start, j);
+      write(j);
       continue;
     }
     if (s[i] == '\0') {
-      console::put(s + start, j);
+      write(j);
+      flush();
       console::put(" ", 1);
       break;
     }
     // The blank behind the word is the one printed after it.
-    console::put(s + start, j + 1);
+    write(j + 1);
     ++i;
   }
   console::put("\n", 1);
