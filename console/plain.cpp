@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,6 +39,17 @@ void appendConverted(std::string &out, iconv_t converter, const char *utf8, size
   out.append(buffer, result - buffer);
 }
 
+constexpr uint64_t kOnes = 0x0101010101010101u;
+
+// Whether each of the 8 bytes of `word` lies in 0x20 .. 0x7E.
+bool printableAscii(uint64_t word) {
+  auto anyZero = [](uint64_t x) { return ((x - kOnes) & ~x & (kOnes << 7)) != 0; };
+  bool high = (word & (kOnes << 7)) != 0;
+  // Below 0x20: with no high bit set, subtracting 0x20 from each byte borrows exactly there.
+  bool low = ((word - 0x20 * kOnes) & ~word & (kOnes << 7)) != 0;
+  return !high && !low && !anyZero(word ^ (0x7F * kOnes));
+}
+
 }  // namespace
 
 GlyphWriter::GlyphWriter() : GlyphWriter(nl_langinfo(CODESET)) {}
@@ -49,6 +61,9 @@ GlyphWriter::GlyphWriter(const char *charset)
     appendUtf8(utf8, cp437ToUnicode(static_cast<unsigned char>(byte)));
     glyphs_[byte] = encode(utf8);
     slotted_ = slotted_ && glyphs_[byte].size() <= kSlot;
+    if (byte >= 0x20 && byte < 0x7F) {
+      asciiAsIs_ = asciiAsIs_ && glyphs_[byte] == std::string(1, static_cast<char>(byte));
+    }
     slotLength_[byte] = static_cast<unsigned char>(std::min(glyphs_[byte].size(), kSlot));
     std::memset(slots_[byte], 0, kSlot);
     std::memcpy(slots_[byte], glyphs_[byte].data(), slotLength_[byte]);
@@ -64,9 +79,19 @@ void GlyphWriter::appendGlyphs(std::string &out, const unsigned char *bytes, int
   size_t start = out.size();
   out.resize(start + count * kSlot);
   char *to = out.data() + start;
-  for (int i = 0; i < count; ++i) {
+  int i = 0;
+  while (i < count) {
+    // Eight printable ASCII bytes at a time go as they are.
+    uint64_t word;
+    if (asciiAsIs_ && i + 8 <= count && (std::memcpy(&word, bytes + i, 8), printableAscii(word))) {
+      std::memcpy(to, &word, 8);
+      to += 8;
+      i += 8;
+      continue;
+    }
     std::memcpy(to, slots_[bytes[i]], kSlot);
     to += slotLength_[bytes[i]];
+    ++i;
   }
   out.resize(to - out.data());
 }

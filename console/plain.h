@@ -36,6 +36,7 @@ class GlyphWriter {
   // when every glyph fits its slot.
   static constexpr size_t kSlot = 4;
   bool slotted_ = true;
+  bool asciiAsIs_ = true;  // the printable ASCII bytes are their own glyphs
   unsigned char slotLength_[256];
   char slots_[256][kSlot];
 };

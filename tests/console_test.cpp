@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -42,6 +43,34 @@ TEST(Screen, PrintsLikeATeletype) {
     screen.put(c.bytes.c_str());
     EXPECT_EQ(c.column, screen.column()) << c.what;
     EXPECT_EQ(c.row, screen.row()) << c.what;
+  }
+}
+
+// Text is written a run at a time; whatever its line feeds, tabs and length, and wherever the
+// cursor stands, the cells and the cursor end as with one byte after the other.
+TEST(Screen, ATextGoesWhereItsBytesOneByOneWouldGo) {
+  uint32_t state = 1;
+  auto next = [&](int n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % n);
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (int length = next(300); length > 0; --length) {
+      int kind = next(40);
+      text += kind == 0 ? '\n' : kind == 1 ? '\t' : kind == 2 ? '\x84' : "abc "[next(4)];
+    }
+    Screen runs;
+    Screen bytes;
+    int column = 1 + next(Screen::kColumns);
+    int row = 1 + next(Screen::kRows);
+    runs.moveTo(column, row);
+    bytes.moveTo(column, row);
+    runs.put(text.c_str());
+    for (unsigned char byte : text) bytes.put(byte);
+    ASSERT_TRUE(runs.sameCells(bytes)) << round;
+    ASSERT_EQ(bytes.column(), runs.column()) << round;
+    ASSERT_EQ(bytes.row(), runs.row()) << round;
   }
 }
 
@@ -228,6 +257,33 @@ TEST_F(PlainMode, ShortFramesLeaveOutBlankRowsAtTheEdgesAndCutRunsInsideToOne) {
     f.finish(s);
   });
   EXPECT_EQ(" Frage\n\n 1) Ja\n\n Antwort (0=Ende):\n\n A = 100 %\n Banner\n\n", out);
+}
+
+// A frame is the glyphs of its cells, whatever the character set: every byte of the code page,
+// runs of printable ASCII of every length and offset, and the bytes that border them.
+TEST(GlyphWriter, AFrameIsTheGlyphsOfItsCells) {
+  Screen screen;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte != '\n' && byte != '\t') screen.put(static_cast<unsigned char>(byte));
+  }
+  const char borders[] = {'\x1f', ' ', '~', '\x7f', '\x80', '\xff'};
+  for (int length = 1; length < 20; ++length) {
+    screen.put(borders[length % 6]);
+    screen.put(std::string(length, static_cast<char>('a' + length)).c_str());
+  }
+  for (const char *charset : {"UTF-8", "ISO-8859-1", "KOI8-R", "CP437"}) {
+    console::GlyphWriter writer(charset);
+    std::string expected;
+    for (int row = 1; row <= Screen::kRows; ++row) {
+      for (int column = 1; column <= screen.rowLength(row); ++column) {
+        expected += writer.glyph(screen.cell(column, row));
+      }
+      expected += '\n';
+    }
+    std::string frame = "before";
+    console::appendFrame(frame, screen, writer);
+    EXPECT_EQ("before" + expected + "\f\n", frame) << charset;
+  }
 }
 
 TEST(GlyphWriter, ReplacesWhatTheCharacterSetCannotShow) {
