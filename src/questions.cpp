@@ -25,7 +25,8 @@ char line[kLineBuffer];
 
 void copyfield(char *target, int size, const char *source, int length) {
   length = std::min(length, size - 1);
-  std::memcpy(target, source, length);
+  // A loop: most fields are names of a few bytes, for which an inlined block move starts slowly.
+  for (int i = 0; i < length; ++i) target[i] = source[i];
   target[length] = '\0';
 }
 

@@ -22,7 +22,7 @@ void appendcounterrow(Tklasse *res, int count) {
 
 // Inserts `row` at position z of the `count` sorted rows of `help`.
 void insertrow(Tklasse *help, int count, int z, const Tklasse &row) {
-  for (int m = count; m > z; --m) help[m] = help[m - 1];
+  std::memmove(&help[z + 1], &help[z], (count - z) * sizeof *help);
   help[z] = row;
 }
 

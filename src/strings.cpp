@@ -3,6 +3,7 @@
 // which prints a text word by word and wraps before a word that would pass the right limit.
 #include "src/strings.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "console/console.h"
@@ -17,7 +18,14 @@ void strcopyp(const char *s, STRING d, int start, char c) {
 }
 
 void strcopyp(const char *s, STRING d, int start, int anz) {
-  for (int i = 0; i < anz; ++i) d[i] = s[start + i];
+  const char *from = s + start;
+  auto at = [](const char *p) { return reinterpret_cast<uintptr_t>(p); };
+  if (anz > 0 && (at(from) + anz <= at(d) || at(d) + anz <= at(from))) {
+    std::memcpy(d, from, anz);
+  } else {
+    // Overlapping fields are copied front to back, as they always were.
+    for (int i = 0; i < anz; ++i) d[i] = from[i];
+  }
   d[anz] = '\0';
 }
 
@@ -48,10 +56,6 @@ int einskleinerzwei(const char *e, const char *z) {
   int i = 0;
   while (nameorder(e[i]) == nameorder(z[i]) && e[i] != '\0' && z[i] != '\0') ++i;
   return nameorder(e[i]) < nameorder(z[i]) ? TRUE : FALSE;
-}
-
-int einskleinerzweii(int e, int z) {
-  return e > z ? TRUE : FALSE;
 }
 
 namespace {
