@@ -25,8 +25,9 @@ char line[kLineBuffer];
 
 void copyfield(char *target, int size, const char *source, int length) {
   length = std::min(length, size - 1);
-  // A loop: most fields are names of a few bytes, for which an inlined block move starts slowly.
-  for (int i = 0; i < length; ++i) target[i] = source[i];
+  // memmove, which the compiler leaves to the library: a memcpy of a bounded length it turns
+  // into a string move, which starts slowly, and most fields are names of a few bytes.
+  std::memmove(target, source, length);
   target[length] = '\0';
 }
 
