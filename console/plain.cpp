@@ -4,6 +4,7 @@
 #include "console/plain.h"
 
 #include <langinfo.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +19,9 @@ namespace console {
 namespace {
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// The most frame bytes held back before they are written.
+constexpr size_t kHeldFrames = 1 << 16;
 
 bool writesUtf8(const char *charset) {
   // The C locale's ASCII is a subset of UTF-8; writing UTF-8 there keeps umlauts readable.
@@ -146,23 +150,38 @@ PlainFrontend::PlainFrontend(FILE *keys, FILE *out, FILE *errors)
 
 void PlainFrontend::writeFrameIfChanged(const Screen &screen) {
   if (anyFrame_ && screen.sameCells(lastFrame_)) return;
-  frame_.clear();
   if (shortFrames_) {
     appendShortFrame(frame_, screen, writer_);
   } else {
     appendFrame(frame_, screen, writer_);
   }
+  lastFrame_ = screen;
+  anyFrame_ = true;
+}
+
+void PlainFrontend::writeHeldFrames() {
   errno = 0;
   if (std::fwrite(frame_.data(), 1, frame_.size(), out_) != frame_.size() ||
       std::fflush(out_) != 0) {
     outputFailed(errors_, errno != 0 ? errno : EIO);
   }
-  lastFrame_ = screen;
-  anyFrame_ = true;
+  frame_.clear();
+}
+
+bool PlainFrontend::keyWaiting() const {
+#ifdef __GLIBC__
+  if (keys_->_IO_read_ptr < keys_->_IO_read_end) return true;  // read into the stream already
+#endif
+  // Bytes to read, or the end of the input: either way the read returns at once.
+  pollfd input = {fileno(keys_), POLLIN, 0};
+  return input.fd >= 0 && poll(&input, 1, 0) == 1 && input.revents != 0;
 }
 
 int PlainFrontend::waitForKey(const Screen &screen) {
   writeFrameIfChanged(screen);
+  // A script's keys are read on while its frames gather, up to a bound; a person, or a script
+  // that answers what it sees, waits for the frame and gets it first.
+  if (!keyWaiting() || frame_.size() >= kHeldFrames) writeHeldFrames();
   int key = std::getc(keys_);
   // A closed keyboard ends the quiz as the key 0 does, never leaving it waiting.
   return key == EOF ? '0' : key;
@@ -170,12 +189,15 @@ int PlainFrontend::waitForKey(const Screen &screen) {
 
 void PlainFrontend::finish(const Screen &screen) {
   writeFrameIfChanged(screen);
+  writeHeldFrames();
   std::fputs(explanations_.c_str(), errors_);
   std::fflush(errors_);
   explanations_.clear();
 }
 
 void PlainFrontend::report(const char *message) {
+  // After the frames before it, where standard error and output are one.
+  writeHeldFrames();
   std::string text = writer_.encode(cp437ToUtf8(message));
   std::fprintf(errors_, "%s\n", text.c_str());
   std::fflush(errors_);

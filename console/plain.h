@@ -54,12 +54,18 @@ class PlainFrontend : public Frontend {
 
  private:
   void writeFrameIfChanged(const Screen &screen);
+  // Writes the frames held back, whole, and flushes the stream.
+  void writeHeldFrames();
+  // Whether the next key is there already, so that reading it cannot wait for a person.
+  bool keyWaiting() const;
 
   FILE *keys_;
   FILE *out_;
   FILE *errors_;
   GlyphWriter writer_;
-  std::string frame_;         // kept, so that its room is not asked for again on every frame
+  // The frames not yet written: while keys are waiting to be read, no one waits for a frame,
+  // and they go out together. Kept, so that its room is not asked for again.
+  std::string frame_;
   std::string explanations_;  // written after the last frame, below the message
   Screen lastFrame_;
   bool anyFrame_ = false;

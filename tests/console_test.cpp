@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The console layer: the screen model, the code page, the UTF-8 decoder and the plain front end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "console/cp437.h"
 #include "console/plain.h"
@@ -257,6 +261,53 @@ TEST_F(PlainMode, ShortFramesLeaveOutBlankRowsAtTheEdgesAndCutRunsInsideToOne) {
     f.finish(s);
   });
   EXPECT_EQ(" Frage\n\n 1) Ja\n\n Antwort (0=Ende):\n\n A = 100 %\n Banner\n\n", out);
+}
+
+// The frames a script's waiting keys answer go out together; a wait with no key there yet gets
+// every frame before it first, as a person (or a script that answers what it sees) needs.
+TEST(PlainFrames, GatherWhileKeysWaitAndGoOutBeforeAWaitForAPerson) {
+  int keys[2];
+  ASSERT_EQ(0, pipe(keys));
+  FILE *in = fdopen(keys[0], "r");
+  FILE *out = std::tmpfile();
+  FILE *errors = std::fopen("/dev/null", "w");
+  auto written = [&] {
+    struct stat status;
+    fstat(fileno(out), &status);
+    return static_cast<size_t>(status.st_size);
+  };
+  std::string frames = frame("A") + frame("AB") + frame("ABC");
+  {
+    console::PlainFrontend frontend(in, out, errors);
+    Screen screen;
+    ASSERT_EQ(2, write(keys[1], "12", 2));
+    screen.put("A");
+    EXPECT_EQ('1', frontend.waitForKey(screen));
+    screen.put("B");
+    EXPECT_EQ('2', frontend.waitForKey(screen));
+    EXPECT_EQ(0u, written());  // both keys were there: no one was waiting for these frames
+    screen.put("C");
+    std::atomic<bool> seen{false};
+    std::thread person([&] {
+      for (int tries = 0; tries < 200 && !seen; ++tries) {
+        seen = written() == frames.size();
+        if (!seen) usleep(10000);
+      }
+      EXPECT_EQ(1, write(keys[1], "3", 1));
+    });
+    EXPECT_EQ('3', frontend.waitForKey(screen));
+    person.join();
+    EXPECT_TRUE(seen) << "the frames were not out before the wait";
+    close(keys[1]);
+    frontend.finish(screen);
+  }
+  std::string text(written(), '\0');
+  std::rewind(out);
+  EXPECT_EQ(text.size(), std::fread(text.data(), 1, text.size(), out));
+  EXPECT_EQ(frames, text);
+  std::fclose(in);
+  std::fclose(out);
+  std::fclose(errors);
 }
 
 // A frame is the glyphs of its cells, whatever the character set: every byte of the code page,
