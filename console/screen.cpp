@@ -4,7 +4,6 @@
 #include "console/screen.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
 #include "console/cp437.h"
@@ -22,18 +21,6 @@ void Screen::moveTo(int column, int row) {
   column_ = column;
   row_ = row;
 }
-
-namespace {
-
-constexpr uint64_t kOnes = 0x0101010101010101u;
-
-// Whether one of the 8 bytes of `word` is a line feed or a tab.
-bool movesCursor(uint64_t word) {
-  auto anyZero = [](uint64_t x) { return ((x - kOnes) & ~x & (kOnes << 7)) != 0; };
-  return anyZero(word ^ ('\n' * kOnes)) || anyZero(word ^ ('\t' * kOnes));
-}
-
-}  // namespace
 
 void Screen::nextRow() {
   column_ = 1;
@@ -80,14 +67,11 @@ void Screen::put(const char *text, size_t length) {
     // into their cells at once.
     size_t room = static_cast<size_t>(kColumns - column_ + 1);
     size_t most = std::min(room, static_cast<size_t>(end - p));
-    size_t n = 1;
-    while (n + 8 <= most) {
-      uint64_t word;
-      std::memcpy(&word, p + n, 8);
-      if (movesCursor(word)) break;
-      n += 8;
+    size_t n = most;
+    for (unsigned char control : {'\n', '\t'}) {
+      const void *found = std::memchr(p, control, n);
+      if (found != nullptr) n = static_cast<const unsigned char *>(found) - p;
     }
-    while (n < most && p[n] != '\n' && p[n] != '\t') ++n;
     std::memcpy(&cells_[row_ - 1][column_ - 1], p, n);
     p += n;
     if (n == room) {

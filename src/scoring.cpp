@@ -72,7 +72,7 @@ namespace {
 // index holds a copy of the names it was made from and is made again when `liste` no longer
 // shows those names in that order, or CNR has changed.
 struct Tnameindex {
-  static constexpr int kSlots = 128;  // a power of two, above the 49 names
+  static constexpr int kSlots = 128;  // 2 to the 7, above the 49 names
   struct Tslot {
     uint32_t hash;
     int16_t row;  // -1: free
@@ -87,14 +87,15 @@ struct Tnameindex {
 
 Tnameindex nameindex;
 
-constexpr uint32_t kHashStart = 2166136261u;
+// A short chain per character (times 33, plus it), mixed once where a slot is chosen.
+constexpr uint32_t kHashStart = 5381u;
 inline uint32_t hashstep(uint32_t hash, char c) {
-  return (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return (hash << 5) + hash + static_cast<unsigned char>(c);
 }
 
 // The first row at or after the probe start with this hash and name, or the free slot there.
 Tnameindex::Tslot &findslot(const char *name, int length, uint32_t hash) {
-  for (uint32_t at = hash;; ++at) {
+  for (uint32_t at = (hash * 2654435769u) >> 25;; ++at) {
     Tnameindex::Tslot &slot = nameindex.slots[at & (Tnameindex::kSlots - 1)];
     if (slot.row < 0) return slot;
     if (slot.hash == hash && slot.length == length &&
@@ -145,7 +146,8 @@ bool indexready() {
 int indexedrow(const char *name) {
   int best = -1;
   uint32_t hash = kHashStart;
-  for (int length = 0; length <= kClassNameLength; ++length) {
+  const int longest = 31 - __builtin_clz(nameindex.lengths | 1u);
+  for (int length = 0; length <= longest; ++length) {
     if (nameindex.lengths & (1u << length)) {
       Tnameindex::Tslot &slot = findslot(name, length, hash);
       if (slot.row >= 0 && (best < 0 || slot.row < best)) best = slot.row;

@@ -3,12 +3,33 @@
 // which prints a text word by word and wraps before a word that would pass the right limit.
 #include "src/strings.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "console/console.h"
 
+namespace {
+
+// Whether `length` bytes at `a` and at `b` lie apart.
+bool apart(const char *a, const char *b, size_t length) {
+  auto at = [](const char *p) { return reinterpret_cast<uintptr_t>(p); };
+  return at(a) + length <= at(b) || at(b) + length <= at(a);
+}
+
+}  // namespace
+
 void strcopyp(const char *s, STRING d, int start, char c) {
+  const char *from = s + start;
+  const char stops[] = {c, '\0'};
+  size_t length = std::strcspn(from, stops);
+  if (apart(from, d, length + 1)) {
+    std::memcpy(d, from, length);
+    d[length] = '\0';
+    return;
+  }
+  // Overlapping texts are copied front to back, as they always were.
   int i = start;
   while (s[i] != c && s[i] != '\0') {
     d[i - start] = s[i];
@@ -19,8 +40,7 @@ void strcopyp(const char *s, STRING d, int start, char c) {
 
 void strcopyp(const char *s, STRING d, int start, int anz) {
   const char *from = s + start;
-  auto at = [](const char *p) { return reinterpret_cast<uintptr_t>(p); };
-  if (anz > 0 && (at(from) + anz <= at(d) || at(d) + anz <= at(from))) {
+  if (anz > 0 && apart(from, d, anz)) {
     std::memcpy(d, from, anz);
   } else {
     // Overlapping fields are copied front to back, as they always were.
@@ -108,10 +128,10 @@ void putstring(const char *s, int minx, int maxx) {
     // The word is the next j characters of `s`, from i on.
     int j = 0;
     if (s[i] != '\0') {
-      do {
-        ++i;
-        ++j;
-      } while (s[i] != ' ' && s[i] != '\0' && j < kMaxNameLength);
+      // Its first character whatever it is, then up to the next blank or the end.
+      const char *stop = strchrnul(s + i + 1, ' ');
+      j = static_cast<int>(std::min<ptrdiff_t>(stop - (s + i), kMaxNameLength));
+      i += j;
     }
     // A word longer than a SHORTSTRING is printed whole, piece after piece, and wraps with the
     // row.
