@@ -83,19 +83,24 @@ void GlyphWriter::appendGlyphs(std::string &out, const unsigned char *bytes, int
   size_t start = out.size();
   out.resize(start + count * kSlot);
   char *to = out.data() + start;
+  // Eight cells at a time: printable ASCII goes as it is, anything else slot by slot.
   int i = 0;
-  while (i < count) {
-    // Eight printable ASCII bytes at a time go as they are.
+  for (; i + 8 <= count; i += 8) {
     uint64_t word;
-    if (asciiAsIs_ && i + 8 <= count && (std::memcpy(&word, bytes + i, 8), printableAscii(word))) {
+    std::memcpy(&word, bytes + i, 8);
+    if (asciiAsIs_ && printableAscii(word)) {
       std::memcpy(to, &word, 8);
       to += 8;
-      i += 8;
       continue;
     }
+    for (int k = i; k < i + 8; ++k) {
+      std::memcpy(to, slots_[bytes[k]], kSlot);
+      to += slotLength_[bytes[k]];
+    }
+  }
+  for (; i < count; ++i) {
     std::memcpy(to, slots_[bytes[i]], kSlot);
     to += slotLength_[bytes[i]];
-    ++i;
   }
   out.resize(to - out.data());
 }
