@@ -79,7 +79,9 @@ int showquestion(const Tquestion &q) {
   console::put("\n");
   int i = 0;
   do {
-    console::putf(" %d) ", i + 1);
+    // " %d) " without the formatter: at most seven answers, one digit.
+    const char number[] = {' ', static_cast<char>('1' + i), ')', ' ', '\0'};
+    console::put(number);
     putstring(q.answer[i].answ, kAnswerColumn, kRightLimit);
     ++i;
   } while (i < kMaxAnswers && q.answer[i].answ[0] != '\0');
