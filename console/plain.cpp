@@ -21,7 +21,7 @@ namespace {
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 // The most frame bytes held back before they are written.
-constexpr size_t kHeldFrames = 1 << 16;
+constexpr size_t kHeldFrames = 1 << 14;
 
 bool writesUtf8(const char *charset) {
   // The C locale's ASCII is a subset of UTF-8; writing UTF-8 there keeps umlauts readable.
