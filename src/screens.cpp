@@ -31,10 +31,9 @@ int readanswerkey(int answers) {
 // An entry ends before column 80: one that ran on into the next row would blank the start of
 // that row's first entry and push the following entry over it, so that a class vanished from
 // the results. Only a long name in the third column comes that far; it loses its end.
-void putentry(char *entry) {
+void putentry(const char *entry, int length) {
   int room = console::Screen::kColumns - console::column();
-  if (room < strlength(entry)) entry[room] = '\0';
-  console::put(entry);
+  console::put(entry, room < length ? room : length);
 }
 
 // The entry's parts as "%-14s" and "%3d" would write them, without a formatter's cost: a
@@ -122,8 +121,7 @@ void showresults(Tklasse *list) {
     } else {
       end = puttext(putnumber(puttext(end, " = "), share(list[i].bewert)), " %    ");
     }
-    *end = '\0';
-    putentry(entry);
+    putentry(entry, static_cast<int>(end - entry));
     ++i;
   } while (i <= kMaxClasses && list[i].klasse[0] != '\0');
   console::moveTo(1, 25);
