@@ -5,6 +5,7 @@
 
 #include <langinfo.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -52,6 +53,18 @@ bool printableAscii(uint64_t word) {
   // Below 0x20: with no high bit set, subtracting 0x20 from each byte borrows exactly there.
   bool low = ((word - 0x20 * kOnes) & ~word & (kOnes << 7)) != 0;
   return !high && !low && !anyZero(word ^ (0x7F * kOnes));
+}
+
+// Writes all `length` bytes, again after a write cut short; false on a failure.
+bool writeAll(int fd, const char *bytes, size_t length) {
+  while (length > 0) {
+    ssize_t done = write(fd, bytes, length);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done;
+    length -= static_cast<size_t>(done);
+  }
+  return true;
 }
 
 }  // namespace
@@ -166,10 +179,16 @@ void PlainFrontend::writeFrameIfChanged(const Screen &screen) {
 
 void PlainFrontend::writeHeldFrames() {
   errno = 0;
-  if (std::fwrite(frame_.data(), 1, frame_.size(), out_) != frame_.size() ||
-      std::fflush(out_) != 0) {
-    outputFailed(errors_, errno != 0 ? errno : EIO);
+  bool written;
+  int fd = fileno(out_);
+  if (fd >= 0 && std::fflush(out_) == 0) {
+    // Past the stream's buffer, which would cut frames at its size: one write for them all.
+    written = writeAll(fd, frame_.data(), frame_.size());
+  } else {
+    written = std::fwrite(frame_.data(), 1, frame_.size(), out_) == frame_.size() &&
+              std::fflush(out_) == 0;
   }
+  if (!written) outputFailed(errors_, errno != 0 ? errno : EIO);
   frame_.clear();
 }
 
