@@ -2,12 +2,17 @@
 // Start-up and one round early and late in a run, on the largest legal file and on a file with
 // 50 MB of empty lines before its questions, each against one plain read of the whole file into
 // memory as the yardstick. The goals: the start-up no more than 5 reads in ASCII, 8 in UTF-8
-// and 20 on the empty lines; a round no more than 0.3 of a read, and 10 ms on the empty lines.
-// The parts of the start-up are measured as well, to show where its time goes. After the runs
-// the ratios are printed.
+// and 20 on the empty lines; a round no more than 0.1 of a read, and 10 ms on the empty lines.
+// The parts of the start-up are measured as well, to show where its time goes. A round of the
+// program itself in plain mode on the largest files is measured as a whole process: a run with
+// 500 answers less one that ends at once, over 500, against cat writing the same bytes; the
+// goals are 8 us in ASCII and 10 us in UTF-8, or 10 times cat. After the runs the ratios are
+// printed.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -53,7 +58,8 @@ std::string content(Kind kind) {
   return text;
 }
 
-// The two files, written once into a folder that goes at exit.
+// The two files, written once into a folder that goes at exit, and the keys of a run that
+// answers 500 questions and of one that ends at once.
 class Files {
  public:
   Files() {
@@ -65,9 +71,18 @@ class Files {
       std::ofstream(path, std::ios::binary) << content(kind);
       paths_[static_cast<int>(kind)] = path;
     }
+    std::ofstream(keys(kAnswers), std::ios::binary) << std::string(kAnswers, '1');
+    std::ofstream(keys(0), std::ios::binary) << "0";
   }
   ~Files() { std::filesystem::remove_all(folder_); }
   const char *path(Kind kind) const { return paths_[static_cast<int>(kind)].c_str(); }
+  std::string keys(int answers) const { return folder_ + "/keys-" + std::to_string(answers); }
+  // Where the output of such a run is kept, for cat to write it again.
+  std::string output(Kind kind, int answers) const {
+    return folder_ + "/out-" + kindName(kind) + "-" + std::to_string(answers);
+  }
+
+  static constexpr int kAnswers = 500;
 
  private:
   std::string folder_;
@@ -163,6 +178,54 @@ void round(benchmark::State &state, Kind kind, Open open) {
   std::fclose(dat);
 }
 
+// Runs `argv` with standard input from `input` and standard output into a pipe that is read
+// to its end, as a script reading the frames would; returns the bytes, or stops the benchmark.
+std::string runProcess(benchmark::State &state, const std::vector<std::string> &argv,
+                       const std::string &input) {
+  int out[2];
+  if (pipe(out) != 0) std::abort();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, out[1]);
+  std::vector<char *> args;
+  for (const std::string &arg : argv) args.push_back(const_cast<char *>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t child;
+  int spawned = posix_spawn(&child, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string bytes;
+  static char block[1 << 16];
+  for (ssize_t got; (got = read(out[0], block, sizeof block)) != 0;) {
+    if (got > 0) bytes.append(block, got);
+    if (got < 0 && errno != EINTR) break;
+  }
+  close(out[0]);
+  int status = 0;
+  if (spawned != 0 || waitpid(child, &status, 0) != child || status != 0) {
+    state.SkipWithError(("could not run " + argv[0]).c_str());
+  }
+  return bytes;
+}
+
+// The program in plain mode on the largest file, answering `answers` questions (0: the key 0
+// at the first); its output is kept for cat.
+void playProcess(benchmark::State &state, Kind kind, int answers) {
+  std::vector<std::string> argv = {TYPWAHL_BINARY, files().path(kind)};
+  std::string bytes;
+  for (auto _ : state) bytes = runProcess(state, argv, files().keys(answers));
+  std::ofstream(files().output(kind, answers), std::ios::binary) << bytes;
+}
+
+// cat writing the bytes of such a run; measured after it.
+void catProcess(benchmark::State &state, Kind kind, int answers) {
+  std::vector<std::string> argv = {"/bin/cat"};
+  for (auto _ : state) runProcess(state, argv, files().output(kind, answers));
+}
+
 // The parts of the start-up, each alone: the one pass (opening the file), and what follows it.
 void scanOnly(benchmark::State &state, Kind kind) {
   for (auto _ : state) std::fclose(opentextmode(files().path(kind)));
@@ -213,17 +276,38 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     std::printf(
         "\nAs multiples of the whole-file read (goals: start-up <= 5 in ASCII, <= 8 in UTF-8,"
-        " <= 20 on empty lines; a round <= 0.3, and <= 10 ms on empty lines):\n");
+        " <= 20 on empty lines; a round <= 0.1, and <= 10 ms on empty lines):\n");
     for (const auto &[name, time] : times_) {
+      if (name.rfind("Process/", 0) == 0) continue;
       std::string encoding = name.substr(name.rfind('/') + 1);
       auto yardstick = times_.find("WholeFileRead/" + encoding);
       if (yardstick == times_.end() || name == yardstick->first) continue;
       std::printf("  %-40s %7.3f  (%.3f ms)\n", name.c_str(), time / yardstick->second,
                   time / 1000);
     }
+    std::printf(
+        "\nA round of the whole process in plain mode, (500 answers - ending at once) / 500"
+        " (goals: <= 8 us in ASCII, <= 10 us in UTF-8, or <= 10 times cat of the same bytes):\n");
+    for (const char *encoding : {"ascii", "utf8"}) {
+      double program = perRound("play", encoding);
+      double cat = perRound("cat", encoding);
+      if (program < 0 || cat <= 0) continue;
+      std::printf("  %-40s %7.2f us  %6.1f times cat (%.2f us)\n",
+                  ("Process/round/" + std::string(encoding)).c_str(), program, program / cat, cat);
+    }
   }
 
  private:
+  // (the run with 500 answers - the run that ends at once) / 500, in microseconds; -1 without
+  // both.
+  double perRound(const std::string &what, const std::string &encoding) const {
+    auto many =
+        times_.find("Process/" + what + "-" + std::to_string(Files::kAnswers) + "/" + encoding);
+    auto none = times_.find("Process/" + what + "-0/" + encoding);
+    if (many == times_.end() || none == times_.end()) return -1;
+    return (many->second - none->second) / Files::kAnswers;
+  }
+
   std::map<std::string, double> times_;
   std::map<std::string, bool> medianSeen_;
 };
@@ -246,6 +330,13 @@ int main(int argc, char **argv) {
     add("Part/opentextmode", scanOnly);
     add("Part/readclasses+setQNR", loadOnly);
     add("Part/stream-in-blocks", streamOnly);
+    if (kind == Kind::kEmptyLines) continue;
+    // Each cat after the play whose output it writes again.
+    for (int answers : {Files::kAnswers, 0}) {
+      std::string count = std::to_string(answers);
+      add("Process/play-" + count, playProcess, answers);
+      add("Process/cat-" + count, catProcess, answers);
+    }
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -42,6 +42,9 @@ int row() {
 void put(const char *text) {
   model.put(text);
 }
+void put(const char *text, size_t length) {
+  model.put(text, length);
+}
 
 void putf(const char *format, ...) {
   // Every formatted text of the quiz fits one screen; a longer one is cut, not overrun.

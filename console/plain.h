@@ -26,10 +26,19 @@ class GlyphWriter {
   std::string encode(const std::string &utf8Row) const;
   // The bytes that show the glyph of a CP437 byte, looked up in a table made once.
   const std::string &glyph(unsigned char byte) const { return glyphs_[byte]; }
+  // Appends the glyphs of `count` CP437 bytes.
+  void appendGlyphs(std::string &out, const unsigned char *bytes, int count) const;
 
  private:
   iconv_t converter_;  // (iconv_t)-1: UTF-8 is written as it is
   std::string glyphs_[256];
+  // The same glyphs, each in a fixed slot, for copying a row without a call per cell; only
+  // when every glyph fits its slot.
+  static constexpr size_t kSlot = 4;
+  bool slotted_ = true;
+  bool asciiAsIs_ = true;  // the printable ASCII bytes are their own glyphs
+  unsigned char slotLength_[256];
+  char slots_[256][kSlot];
 };
 
 class PlainFrontend : public Frontend {
@@ -42,12 +51,18 @@ class PlainFrontend : public Frontend {
 
  private:
   void writeFrameIfChanged(const Screen &screen);
+  // Writes the frames held back, whole, and flushes the stream.
+  void writeHeldFrames();
+  // Whether the next key is there already, so that reading it cannot wait for a person.
+  bool keyWaiting() const;
 
   FILE *keys_;
   FILE *out_;
   FILE *errors_;
   GlyphWriter writer_;
-  std::string frame_;         // kept, so that its room is not asked for again on every frame
+  // The frames not yet written: while keys are waiting to be read, no one waits for a frame,
+  // and they go out together. Kept, so that its room is not asked for again.
+  std::string frame_;
   std::string explanations_;  // written after the last frame, below the message
   Screen lastFrame_;
   bool anyFrame_ = false;

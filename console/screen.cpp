@@ -3,6 +3,7 @@
 // wrap after column 80, scroll below row 25).
 #include "console/screen.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "console/cp437.h"
@@ -51,7 +52,35 @@ void Screen::put(unsigned char byte) {
 }
 
 void Screen::put(const char *text) {
-  for (const char *p = text; *p != '\0'; ++p) put(static_cast<unsigned char>(*p));
+  put(text, std::strlen(text));
+}
+
+void Screen::put(const char *text, size_t length) {
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+  const unsigned char *end = p + length;
+  while (p < end) {
+    if (*p == '\n' || *p == '\t') {
+      put(*p++);
+      continue;
+    }
+    // The bytes up to the next line feed or tab, the end of the text or the end of the row go
+    // into their cells at once.
+    const int cellsLeft = kColumns - column_ + 1;
+    size_t room = static_cast<size_t>(cellsLeft);
+    size_t most = std::min(room, static_cast<size_t>(end - p));
+    size_t n = most;
+    for (unsigned char control : {'\n', '\t'}) {
+      const void *found = std::memchr(p, control, n);
+      if (found != nullptr) n = static_cast<const unsigned char *>(found) - p;
+    }
+    std::memcpy(&cells_[row_ - 1][column_ - 1], p, n);
+    p += n;
+    if (n == room) {
+      nextRow();
+    } else {
+      column_ += static_cast<int>(n);
+    }
+  }
 }
 
 int Screen::rowLength(int row) const {

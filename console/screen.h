@@ -2,6 +2,7 @@
 // The screen model: 80 x 25 cells of CP437 bytes and a teletype cursor.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,12 @@ class Screen {
   // byte is stored in its cell. Writing into column 80 and leaving row 25 wrap and scroll.
   void put(unsigned char byte);
   void put(const char *text);
+  // The `length` bytes at `text`, as put byte by byte would write them.
+  void put(const char *text, size_t length);
 
   unsigned char cell(int column, int row) const { return cells_[row - 1][column - 1]; }
+  // The row's 80 cells, column 1 first.
+  const unsigned char *cells(int row) const { return cells_[row - 1]; }
   // The row's glyphs in UTF-8, trailing blanks removed: the row as a person reads it.
   std::string rowText(int row) const;
   // The columns of the row up to its last that is not blank; 0 for a blank row.

@@ -25,7 +25,9 @@ char line[kLineBuffer];
 
 void copyfield(char *target, int size, const char *source, int length) {
   length = std::min(length, size - 1);
-  std::memcpy(target, source, length);
+  // memmove, which the compiler leaves to the library: a memcpy of a bounded length it turns
+  // into a string move, which starts slowly, and most fields are names of a few bytes.
+  std::memmove(target, source, length);
   target[length] = '\0';
 }
 
@@ -133,6 +135,9 @@ void loadanswers(FILE *round, Tquestion &help) {
       // An answer on the last line has an empty class line: it credits nothing.
       readtextline(round, line);
       loadnames(line, help.answer[k].modclass);
+    } else {
+      // A slot passed over reads as an empty text, which ends the answers shown.
+      help.answer[k].answ[0] = '\0';
     }
     more = readtextline(round, line) >= 0;
     ++k;
@@ -152,8 +157,11 @@ void randomize() {
 }
 
 Tquestion selectrandomq(FILE *dat) {
-  // Cleared, so that a slot without an answer line reads as an empty text, not as garbage.
-  Tquestion help = {};
+  // Not cleared as a whole: the loading terminates every text and list it fills, and marks a
+  // slot passed over as empty; a record without a question is empty as well.
+  Tquestion help;
+  help.quest[0] = '\0';
+  help.answer[0].answ[0] = '\0';
   if (QNR == 0) {
     ENDE = 1;
     return help;

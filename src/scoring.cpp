@@ -3,6 +3,9 @@
 // and the crediting of an answer's classes by the prefix match.
 #include "src/scoring.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "src/strings.h"
 
 namespace {
@@ -19,7 +22,7 @@ void appendcounterrow(Tklasse *res, int count) {
 
 // Inserts `row` at position z of the `count` sorted rows of `help`.
 void insertrow(Tklasse *help, int count, int z, const Tklasse &row) {
-  for (int m = count; m > z; --m) help[m] = help[m - 1];
+  std::memmove(&help[z + 1], &help[z], (count - z) * sizeof *help);
   help[z] = row;
 }
 
@@ -60,7 +63,107 @@ void sortresults(Tklasse *res) {
   appendcounterrow(res, i);
 }
 
-void modclass(const char *name) {
+namespace {
+
+// Which row of `liste` takes a credited name's point: the first of rows 0 .. CNR whose name is
+// a prefix of it. Rather than trying every row, the index looks up each prefix of the name that
+// is as long as some row's name, in a table of the rows' names, each with the first row that
+// bears it; the lowest of the rows found wins, as the first match in list order would. The
+// index holds a copy of the names it was made from and is made again when `liste` no longer
+// shows those names in that order, or CNR has changed.
+struct Tnameindex {
+  static constexpr int kSlots = 128;  // 2 to the 7, above the 49 names
+  struct Tslot {
+    uint32_t hash;
+    int16_t row;  // -1: free
+    int16_t length;
+  };
+  int16_t count = -1;  // CNR it was made for; -1: none yet
+  bool usable = false;
+  uint32_t lengths = 0;  // bit L: some row's name has L characters
+  char names[kMaxClasses + 1][kClassNameLength + 1];
+  Tslot slots[kSlots];
+};
+
+Tnameindex nameindex;
+
+// A short chain per character (times 33, plus it), mixed once where a slot is chosen.
+constexpr uint32_t kHashStart = 5381u;
+inline uint32_t hashstep(uint32_t hash, char c) {
+  return (hash << 5) + hash + static_cast<unsigned char>(c);
+}
+
+// The first row at or after the probe start with this hash and name, or the free slot there.
+Tnameindex::Tslot &findslot(const char *name, int length, uint32_t hash) {
+  for (uint32_t at = (hash * 2654435769u) >> 25;; ++at) {
+    Tnameindex::Tslot &slot = nameindex.slots[at & (Tnameindex::kSlots - 1)];
+    if (slot.row < 0) return slot;
+    if (slot.hash == hash && slot.length == length &&
+        std::memcmp(nameindex.names[slot.row], name, length) == 0) {
+      return slot;
+    }
+  }
+}
+
+bool indexcurrent() {
+  if (nameindex.count != CNR || !nameindex.usable) return false;
+  for (int i = 0; i <= CNR; ++i) {
+    if (std::memcmp(nameindex.names[i], liste[i].klasse, sizeof liste[i].klasse) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Makes the index for the list as it stands, unless it is made already; false when the list is
+// one it cannot serve (a count out of range, or a name without its terminator), which the
+// plain walk then handles as it always did.
+bool indexready() {
+  if (indexcurrent()) return true;
+  nameindex.count = CNR;
+  nameindex.usable = CNR >= 0 && CNR <= kMaxClasses;
+  if (!nameindex.usable) return false;
+  nameindex.lengths = 0;
+  for (Tnameindex::Tslot &slot : nameindex.slots) slot.row = -1;
+  for (int i = 0; i <= CNR; ++i) {
+    std::memcpy(nameindex.names[i], liste[i].klasse, sizeof liste[i].klasse);
+    int length = static_cast<int>(strnlen(liste[i].klasse, sizeof liste[i].klasse));
+    if (length == static_cast<int>(sizeof liste[i].klasse)) {
+      nameindex.usable = false;
+      return false;
+    }
+    uint32_t hash = kHashStart;
+    for (int c = 0; c < length; ++c) hash = hashstep(hash, liste[i].klasse[c]);
+    Tnameindex::Tslot &slot = findslot(liste[i].klasse, length, hash);
+    // A name borne by an earlier row keeps that row.
+    if (slot.row < 0) slot = {hash, static_cast<int16_t>(i), static_cast<int16_t>(length)};
+    nameindex.lengths |= 1u << length;
+  }
+  return true;
+}
+
+// The row for `name` by the index; -1 when no row's name is a prefix of it.
+int indexedrow(const char *name) {
+  int best = -1;
+  uint32_t hash = kHashStart;
+  const int longest = 31 - __builtin_clz(nameindex.lengths | 1u);
+  for (int length = 0; length <= longest; ++length) {
+    if (nameindex.lengths & (1u << length)) {
+      Tnameindex::Tslot &slot = findslot(name, length, hash);
+      if (slot.row >= 0 && (best < 0 || slot.row < best)) best = slot.row;
+    }
+    if (name[length] == '\0') break;
+    hash = hashstep(hash, name[length]);
+  }
+  return best;
+}
+
+void creditrow(const char *name, bool indexed) {
+  if (indexed) {
+    int row = indexedrow(name);
+    if (row >= 0) ++liste[row].bewert;
+    return;
+  }
   for (int i = 0; i <= CNR; ++i) {
     if (strcompare(liste[i].klasse, name)) {
       ++liste[i].bewert;
@@ -69,11 +172,19 @@ void modclass(const char *name) {
   }
 }
 
+}  // namespace
+
+void modclass(const char *name) {
+  creditrow(name, indexready());
+}
+
 void useanswer(Tquestion q, int anr) {
+  // Crediting changes points only, so one look at the list's names serves the whole answer.
+  bool indexed = indexready();
   int i = 0;
   do {
-    modclass(q.answer[anr].modclass[i].name);
+    creditrow(q.answer[anr].modclass[i].name, indexed);
     ++i;
   } while (i < kMaxNamesPerAnswer && q.answer[anr].modclass[i].name[0] != '\0');
-  modclass(kCounterRow);
+  creditrow(kCounterRow, indexed);
 }

@@ -3,6 +3,7 @@
 #include "src/screens.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "console/console.h"
 #include "src/questions.h"
@@ -59,10 +60,38 @@ void sayquestion(const Tquestion &q, int answers) {
 // An entry ends before column 80: one that ran on into the next row would blank the start of
 // that row's first entry and push the following entry over it, so that a class vanished from
 // the results. Only a long name in the third column comes that far; it loses its end.
-void putentry(char *entry) {
+void putentry(const char *entry, int length) {
   int room = console::Screen::kColumns - console::column();
-  if (room < strlength(entry)) entry[room] = '\0';
-  console::put(entry);
+  console::put(entry, room < length ? room : length);
+}
+
+// The entry's parts as "%-14s" and "%3d" would write them, without a formatter's cost: a
+// results screen is up to 49 of them a round.
+char *putname(char *to, const char *name) {
+  int length = static_cast<int>(strnlen(name, sizeof(Tklasse::klasse)));
+  std::memcpy(to, name, length);
+  to += length;
+  for (; length < kResultNameWidth; ++length) *to++ = ' ';
+  return to;
+}
+
+char *putnumber(char *to, int value) {
+  char digits[12];
+  int n = 0;
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : value;
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) digits[n++] = '-';
+  for (int pad = n; pad < 3; ++pad) *to++ = ' ';
+  while (n > 0) *to++ = digits[--n];
+  return to;
+}
+
+char *puttext(char *to, const char *text) {
+  while (*text != '\0') *to++ = *text++;
+  return to;
 }
 
 int share(int points) {
@@ -78,7 +107,9 @@ int showquestion(const Tquestion &q) {
   console::put("\n");
   int i = 0;
   do {
-    console::putf(" %d) ", i + 1);
+    // " %d) " without the formatter: at most seven answers, one digit.
+    const char number[] = {' ', static_cast<char>('1' + i), ')', ' ', '\0'};
+    console::put(number);
     putstring(q.answer[i].answ, kAnswerColumn, kRightLimit);
     ++i;
   } while (i < kMaxAnswers && q.answer[i].answ[0] != '\0');
@@ -113,15 +144,16 @@ void showresults(Tklasse *list) {
       console::moveTo(1, startzeile - 1);
     }
     console::moveTo(x * kEntryWidth + 2, console::row() + 1);
+    // The widest entry, a name of 19 characters and two counts of 11, ends well inside.
     char entry[console::Screen::kColumns + 1];
+    char *end = putname(entry, list[i].klasse);
     if (strcompare(list[i].klasse, kCounterRow)) {
-      std::snprintf(entry, sizeof entry, "%-*s = %3d / %3d  ", kResultNameWidth, list[i].klasse,
-                    NROQ, QNR);
+      end = putnumber(puttext(end, " = "), NROQ);
+      end = puttext(putnumber(puttext(end, " / "), QNR), "  ");
     } else {
-      std::snprintf(entry, sizeof entry, "%-*s = %3d %%    ", kResultNameWidth, list[i].klasse,
-                    share(list[i].bewert));
+      end = puttext(putnumber(puttext(end, " = "), share(list[i].bewert)), " %    ");
     }
-    putentry(entry);
+    putentry(entry, static_cast<int>(end - entry));
     ++i;
   } while (i <= kMaxClasses && list[i].klasse[0] != '\0');
   console::moveTo(1, 25);

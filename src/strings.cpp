@@ -3,9 +3,33 @@
 // which prints a text word by word and wraps before a word that would pass the right limit.
 #include "src/strings.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 #include "console/console.h"
 
+namespace {
+
+// Whether `length` bytes at `a` and at `b` lie apart.
+bool apart(const char *a, const char *b, size_t length) {
+  auto at = [](const char *p) { return reinterpret_cast<uintptr_t>(p); };
+  return at(a) + length <= at(b) || at(b) + length <= at(a);
+}
+
+}  // namespace
+
 void strcopyp(const char *s, STRING d, int start, char c) {
+  const char *from = s + start;
+  const char stops[] = {c, '\0'};
+  size_t length = std::strcspn(from, stops);
+  if (apart(from, d, length + 1)) {
+    std::memcpy(d, from, length);
+    d[length] = '\0';
+    return;
+  }
+  // Overlapping texts are copied front to back, as they always were.
   int i = start;
   while (s[i] != c && s[i] != '\0') {
     d[i - start] = s[i];
@@ -15,7 +39,13 @@ void strcopyp(const char *s, STRING d, int start, char c) {
 }
 
 void strcopyp(const char *s, STRING d, int start, int anz) {
-  for (int i = 0; i < anz; ++i) d[i] = s[start + i];
+  const char *from = s + start;
+  if (anz > 0 && apart(from, d, anz)) {
+    std::memcpy(d, from, anz);
+  } else {
+    // Overlapping fields are copied front to back, as they always were.
+    for (int i = 0; i < anz; ++i) d[i] = from[i];
+  }
   d[anz] = '\0';
 }
 
@@ -48,33 +78,84 @@ int einskleinerzwei(const char *e, const char *z) {
   return nameorder(e[i]) < nameorder(z[i]) ? TRUE : FALSE;
 }
 
-int einskleinerzweii(int e, int z) {
-  return e > z ? TRUE : FALSE;
+namespace {
+
+// Where the cursor goes when `length` bytes that are neither line feeds nor tabs are printed
+// from `column`, `row`: as the console moves it, wrapping after column 80 and scrolling below
+// row 25.
+void advance(int &column, int &row, int length) {
+  while (length > 0) {
+    int room = console::Screen::kColumns - column + 1;
+    if (length < room) {
+      column += length;
+      return;
+    }
+    length -= room;
+    column = 1;
+    if (row < console::Screen::kRows) ++row;
+  }
 }
 
+}  // namespace
+
 void putstring(const char *s, int minx, int maxx) {
-  SHORTSTRING word;
+  // Without line feeds and tabs in `s` the cursor's way is known here, and the words are handed
+  // to the console a run at a time: all those up to the next move, which lie one after the other
+  // in `s`. Otherwise each word goes at once and the cursor is asked where it stands.
+  const bool known = std::strpbrk(s, "\t\n") == nullptr;
+  int column = console::column();
+  int row = console::row();
+  const char *run = s;
+  size_t runLength = 0;
+  auto flush = [&] {
+    if (runLength != 0) console::put(run, runLength);
+    run += runLength;
+    runLength = 0;
+  };
+  auto write = [&](int length) {
+    runLength += length;
+    if (known) {
+      advance(column, row, length);
+      return;
+    }
+    flush();
+    column = console::column();
+    row = console::row();
+  };
   int i = 0;
-  bool continued = false;  // the word is the rest of one too long for `word`
+  bool continued = false;  // the word is the rest of one too long for a SHORTSTRING
   for (;;) {
+    // The word is the next j characters of `s`, from i on.
     int j = 0;
     if (s[i] != '\0') {
-      do {
-        word[j++] = s[i++];
-      } while (s[i] != ' ' && s[i] != '\0' && j < kMaxNameLength);
+      // Its first character whatever it is, then up to the next blank or the end.
+      const char *stop = strchrnul(s + i + 1, ' ');
+      j = static_cast<int>(std::min<ptrdiff_t>(stop - (s + i), kMaxNameLength));
+      i += j;
     }
-    word[j] = '\0';
-    // A word longer than `word` is printed whole, piece after piece, and wraps with the row.
+    // A word longer than a SHORTSTRING is printed whole, piece after piece, and wraps with the
+    // row.
     bool goesOn = s[i] != ' ' && s[i] != '\0';
-    if (!continued && maxx - console::column() < strlength(word)) {
-      console::moveTo(minx, console::row() + 1);
+    if (!continued && maxx - column < j) {
+      flush();
+      console::moveTo(minx, row + 1);
+      column = console::column();
+      row = console::row();
     }
-    console::put(word);
     continued = goesOn;
-    if (goesOn) continue;
-    console::put(" ");
-    if (j == 0 || s[i] == '\0') break;
+    if (goesOn) {
+      write(j);
+      continue;
+    }
+    if (s[i] == '\0') {
+      write(j);
+      flush();
+      console::put(" ", 1);
+      break;
+    }
+    // The blank behind the word is the one printed after it.
+    write(j + 1);
     ++i;
   }
-  console::put("\n");
+  console::put("\n", 1);
 }

@@ -14,7 +14,9 @@ int strlength(const char *s);
 // TRUE when e sorts before z: ASCII letters without case, every other byte by value, 0xFF first.
 int einskleinerzwei(const char *e, const char *z);
 // TRUE when e > z: the order of points.
-int einskleinerzweii(int e, int z);
+inline int einskleinerzweii(int e, int z) {
+  return e > z ? TRUE : FALSE;
+}
 
 // Prints s at the cursor in words, starting a new row at column minx for a word that would
 // pass column maxx; always ends with a line end.

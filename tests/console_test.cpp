@@ -2,10 +2,15 @@
 // The console layer: the screen model, the code page, the UTF-8 decoder, the safe form of outside
 // text and the plain front end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "console/cp437.h"
 #include "console/plain.h"
@@ -44,6 +49,34 @@ TEST(Screen, PrintsLikeATeletype) {
     screen.put(c.bytes.c_str());
     EXPECT_EQ(c.column, screen.column()) << c.what;
     EXPECT_EQ(c.row, screen.row()) << c.what;
+  }
+}
+
+// Text is written a run at a time; whatever its line feeds, tabs and length, and wherever the
+// cursor stands, the cells and the cursor end as with one byte after the other.
+TEST(Screen, ATextGoesWhereItsBytesOneByOneWouldGo) {
+  uint32_t state = 1;
+  auto next = [&](int n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % n);
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (int length = next(300); length > 0; --length) {
+      int kind = next(40);
+      text += kind == 0 ? '\n' : kind == 1 ? '\t' : kind == 2 ? '\x84' : "abc "[next(4)];
+    }
+    Screen runs;
+    Screen bytes;
+    int column = 1 + next(Screen::kColumns);
+    int row = 1 + next(Screen::kRows);
+    runs.moveTo(column, row);
+    bytes.moveTo(column, row);
+    runs.put(text.c_str());
+    for (unsigned char byte : text) bytes.put(byte);
+    ASSERT_TRUE(runs.sameCells(bytes)) << round;
+    ASSERT_EQ(bytes.column(), runs.column()) << round;
+    ASSERT_EQ(bytes.row(), runs.row()) << round;
   }
 }
 
@@ -229,6 +262,80 @@ TEST_F(PlainMode, DeliversEveryByteAsAKey) {
     for (int i = 0; i < 5; ++i) keys += static_cast<char>(f.waitForKey(s));
   });
   EXPECT_EQ(std::string("\x1b[A\x84\n", 5), keysRead);
+}
+
+// The frames a script's waiting keys answer go out together; a wait with no key there yet gets
+// every frame before it first, as a person (or a script that answers what it sees) needs.
+TEST(PlainFrames, GatherWhileKeysWaitAndGoOutBeforeAWaitForAPerson) {
+  int keys[2];
+  ASSERT_EQ(0, pipe(keys));
+  FILE *in = fdopen(keys[0], "r");
+  FILE *out = std::tmpfile();
+  FILE *errors = std::fopen("/dev/null", "w");
+  auto written = [&] {
+    struct stat status;
+    fstat(fileno(out), &status);
+    return static_cast<size_t>(status.st_size);
+  };
+  std::string frames = frame("A") + frame("AB") + frame("ABC");
+  {
+    console::PlainFrontend frontend(in, out, errors);
+    Screen screen;
+    ASSERT_EQ(2, write(keys[1], "12", 2));
+    screen.put("A");
+    EXPECT_EQ('1', frontend.waitForKey(screen));
+    screen.put("B");
+    EXPECT_EQ('2', frontend.waitForKey(screen));
+    EXPECT_EQ(0u, written());  // both keys were there: no one was waiting for these frames
+    screen.put("C");
+    std::atomic<bool> seen{false};
+    std::thread person([&] {
+      for (int tries = 0; tries < 200 && !seen; ++tries) {
+        seen = written() == frames.size();
+        if (!seen) usleep(10000);
+      }
+      EXPECT_EQ(1, write(keys[1], "3", 1));
+    });
+    EXPECT_EQ('3', frontend.waitForKey(screen));
+    person.join();
+    EXPECT_TRUE(seen) << "the frames were not out before the wait";
+    close(keys[1]);
+    frontend.finish(screen);
+  }
+  std::string text(written(), '\0');
+  std::rewind(out);
+  EXPECT_EQ(text.size(), std::fread(text.data(), 1, text.size(), out));
+  EXPECT_EQ(frames, text);
+  std::fclose(in);
+  std::fclose(out);
+  std::fclose(errors);
+}
+
+// A frame is the glyphs of its cells, whatever the character set: every byte of the code page,
+// runs of printable ASCII of every length and offset, and the bytes that border them.
+TEST(GlyphWriter, AFrameIsTheGlyphsOfItsCells) {
+  Screen screen;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte != '\n' && byte != '\t') screen.put(static_cast<unsigned char>(byte));
+  }
+  const char borders[] = {'\x1f', ' ', '~', '\x7f', '\x80', '\xff'};
+  for (int length = 1; length < 20; ++length) {
+    screen.put(borders[length % 6]);
+    screen.put(std::string(length, static_cast<char>('a' + length)).c_str());
+  }
+  for (const char *charset : {"UTF-8", "ISO-8859-1", "KOI8-R", "CP437"}) {
+    console::GlyphWriter writer(charset);
+    std::string expected;
+    for (int row = 1; row <= Screen::kRows; ++row) {
+      for (int column = 1; column <= screen.rowLength(row); ++column) {
+        expected += writer.glyph(screen.cell(column, row));
+      }
+      expected += '\n';
+    }
+    std::string frame = "before";
+    console::appendFrame(frame, screen, writer);
+    EXPECT_EQ("before" + expected + "\f\n", frame) << charset;
+  }
 }
 
 TEST(GlyphWriter, ReplacesWhatTheCharacterSetCannotShow) {

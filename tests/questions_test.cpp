@@ -456,6 +456,17 @@ TEST_F(Selection, LoadsAll29NamesUnderAnAnswer) {
   EXPECT_STREQ("", q.answer[0].modclass[29].name);
 }
 
+// A line in a block that is no answer passes its slot over, and that slot ends the answers,
+// whatever an earlier round left in the same record.
+TEST_F(Selection, ASlotPassedOverReadsAsEmpty) {
+  load("K\n?Q0\n!a\nK\n!b\nK\n\n?Q1\n!c\nK\nstray\n!d\nK\n", 0);
+  const char *expected[][3] = {{"a", "b", ""}, {"c", "", "d"}};
+  for (const auto &answers : expected) {
+    Tquestion q = select();
+    for (int k = 0; k < 3; ++k) EXPECT_STREQ(answers[k], q.answer[k].answ) << q.quest << k;
+  }
+}
+
 TEST_F(Selection, SevenAnswersUseSlotsZeroToSix) {
   std::string bytes = "K\n?Q\n";
   for (int a = 1; a <= 7; ++a) bytes += "!A" + std::to_string(a) + "\nK\n";

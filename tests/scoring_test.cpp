@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -186,6 +187,57 @@ TEST(Crediting, TheEmptyClassTakesEveryPoint) {
   useanswer(questionWith({"Sued", "West"}), 0);
   EXPECT_EQ(3, liste[0].bewert);
   EXPECT_EQ(1, liste[1].bewert);
+}
+
+// Against the rule itself, on lists full of prefixes, repeated names and the empty name, which
+// change between the credits as tests and the sorts change them: every credit lands on the first
+// row in list order whose name is a prefix of the credited name, or nowhere.
+TEST(Crediting, AnyListCreditsTheFirstRowWhoseNameIsAPrefix) {
+  uint32_t state = 4711;
+  auto next = [&](int n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % n);
+  };
+  auto name = [&](int longest) {
+    std::string text;
+    for (int length = next(longest + 1); length > 0; --length) text += "ab"[next(2)];
+    return text;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<Row> rows;
+    for (int count = 1 + next(kMaxClasses); count > 0; --count) rows.push_back({name(4), 0});
+    if (round % 7 == 0) rows[next(rows.size())].name = std::string(19, 'a');
+    fill(rows);
+    CNR = static_cast<int16_t>(rows.size()) - 1;  // the last row stands in for the counter row
+    for (int credit = 0; credit < 20; ++credit) {
+      std::string credited = credit % 5 == 4 ? std::string(19 + next(3), 'a') : name(6);
+      int expected = -1;
+      for (int i = 0; i <= CNR && expected < 0; ++i) {
+        if (credited.compare(0, rows[i].name.size(), rows[i].name) == 0) expected = i;
+      }
+      if (expected >= 0) ++rows[expected].points;
+      if (credit % 2 == 0) {
+        modclass(credited.c_str());
+      } else {
+        useanswer(questionWith({credited}), 0);
+        // The answer credits the counter row's name too, after its own.
+        for (int i = 0; i <= CNR; ++i) {
+          if (std::string(kCounterRow).compare(0, rows[i].name.size(), rows[i].name) == 0) {
+            ++rows[i].points;
+            break;
+          }
+        }
+      }
+      std::vector<Row> now;
+      for (int i = 0; i <= CNR; ++i) now.push_back({liste[i].klasse, liste[i].bewert});
+      ASSERT_EQ(rows, now) << "round " << round << ", credit " << credit << " " << credited;
+      if (credit == 10) {  // the list changes under the index: two rows swap
+        int a = next(rows.size()), b = next(rows.size());
+        std::swap(rows[a], rows[b]);
+        std::swap(liste[a], liste[b]);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -246,6 +246,16 @@ TEST(Rounds, AClassCreditedTwiceByOneAnswerExceeds100Percent) {
             run.last.rows[23]);
 }
 
+// A share of four digits widens its entry; the next column's entry, printed later, covers the
+// end of it.
+TEST(Rounds, AShareOfFourDigitsWidensItsEntry) {
+  std::string sued;
+  for (int i = 0; i < 12; ++i) sued += i == 0 ? "Sued" : ";Sued";
+  harness::Outcome run = harness::play("Sued;West\n?F\n!Ja\n" + sued + "\n", harness::keys("1"), 0);
+  EXPECT_EQ(" Sued           = 1200 %   West           =   0 %    Anzahl Fragen  =   1 /   1",
+            run.last.rows[23]);
+}
+
 TEST(Results, TwoClassesStandInOneRow) {
   harness::Outcome run = harness::play("Nord;Ost\n?F\n!a\nNord\n", harness::keys("0"), 0);
   EXPECT_EQ(" Ost            =   0 %    Nord           =   0 %    Anzahl Fragen  =   0 /   1",

@@ -210,4 +210,12 @@ TEST_F(Putstring, OnTheLastRowTheMoveIsIgnoredAndTheRowWraps) {
   EXPECT_EQ("", row(25));
 }
 
+TEST_F(Putstring, ATabCountsWhereItTakesTheCursor) {
+  // The tab takes 'x' on to column 9, so the blank behind the first word lands in column 19 and
+  // leaves no room for 'zzzzz' below the right limit 20; counted as one column it would.
+  print("x\tyyyyyyyyyy zzzzz", 1, 1, 1, 20);
+  EXPECT_EQ("x       yyyyyyyyyy", row(1));
+  EXPECT_EQ("zzzzz", row(2));
+}
+
 }  // namespace
