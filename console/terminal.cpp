@@ -6,8 +6,8 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/signals.h"
 
 namespace console {
 namespace {
@@ -38,59 +39,6 @@ const wchar_t kTooSmall[] = L"Bitte vergrößern Sie das Fenster auf mindestens 
 // For a locale that lacks the umlaut or the times sign.
 const wchar_t kTooSmallAscii[] =
     L"Bitte vergroessern Sie das Fenster auf mindestens 80 x 24 Zeichen.";
-
-volatile sig_atomic_t caughtSignal = 0;
-
-void noteSignal(int signal) {
-  caughtSignal = signal;
-}
-
-const int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-constexpr int kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
-
-struct SavedHandlers {
-  struct sigaction actions[kEndingSignalCount];
-};
-
-// Installed before curses starts, so that curses keeps them instead of its own, which would
-// end the program from inside a signal handler. A signal that the caller ignores (nohup, a
-// job started in the background) stays ignored.
-SavedHandlers installHandlers() {
-  SavedHandlers saved;
-  struct sigaction action = {};
-  action.sa_handler = noteSignal;
-  sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a read cut short by the signal returns at once.
-  action.sa_flags = 0;
-  for (int i = 0; i < kEndingSignalCount; ++i) {
-    sigaction(kEndingSignals[i], nullptr, &saved.actions[i]);
-    if (saved.actions[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &action, nullptr);
-  }
-  return saved;
-}
-
-void restoreHandlers(const SavedHandlers &saved) {
-  for (int i = 0; i < kEndingSignalCount; ++i) {
-    sigaction(kEndingSignals[i], &saved.actions[i], nullptr);
-  }
-}
-
-// Ends the process by `signal` itself, so that a calling shell or program sees what ended it
-// (a script stops on Ctrl-C as its other commands would) and the status reads 128 + signal.
-[[noreturn]] void dieBy(int signal) {
-  if (signal == SIGQUIT) {
-    // The quiz writes no files; Ctrl-\ must not leave a core dump in the player's folder.
-    struct rlimit none = {0, 0};
-    setrlimit(RLIMIT_CORE, &none);
-  }
-  std::signal(signal, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal);
-  _exit(128 + signal);
-}
 
 // The glyph itself if the locale can write it in one column, else '?'.
 wchar_t showable(char32_t glyph) {
@@ -176,8 +124,7 @@ int keypadDigit(wint_t key) {
 
 class TerminalFrontend : public Frontend {
  public:
-  TerminalFrontend(SCREEN *terminal, const SavedHandlers &handlers)
-      : terminal_(terminal), handlers_(handlers) {
+  explicit TerminalFrontend(SCREEN *terminal) : terminal_(terminal) {
     for (int byte = 0; byte < 256; ++byte) {
       glyphs_[byte] = cellOf(showable(cp437ToUnicode(static_cast<unsigned char>(byte))));
     }
@@ -235,7 +182,7 @@ class TerminalFrontend : public Frontend {
     std::fputs(explanations_.c_str(), stderr);
     std::fflush(stderr);
     delscreen(terminal_);
-    restoreHandlers(handlers_);
+    releaseTerminal();
   }
 
   void explain(const char *text) override {
@@ -312,17 +259,18 @@ class TerminalFrontend : public Frontend {
   }
 
   void leaveIfSignalled() {
-    if (caughtSignal != 0) leave(caughtSignal);
+    if (pendingSignal() != 0) leave(pendingSignal());
   }
 
   [[noreturn]] void leave(int signal) {
     endwin();
     std::fflush(stdout);
+    // endwin gave the terminal back; the exit sequence a second time would move the cursor.
+    releaseTerminal();
     dieBy(signal);
   }
 
   SCREEN *terminal_;
-  SavedHandlers handlers_;
   cchar_t glyphs_[256];
   bool finished_ = false;
   bool hintShown_ = false;
@@ -358,16 +306,38 @@ std::string whyNotFullScreen() {
   return "";
 }
 
+// What takes the terminal out of full-screen use, from its description: attributes off, the
+// cursor shown, the keypad's local mode, the normal screen.
+std::string exitSequence() {
+  std::string bytes;
+  for (const char *name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+    const char *capability = tigetstr(const_cast<char *>(name));
+    if (capability == nullptr || capability == reinterpret_cast<char *>(-1)) continue;
+    // Padding ("$<2>") is a delay for tputs to make, not bytes to send.
+    for (const char *c = capability; *c != '\0'; ++c) {
+      const char *close = c[0] == '$' && c[1] == '<' ? std::strchr(c, '>') : nullptr;
+      if (close != nullptr) {
+        c = close;
+      } else {
+        bytes += *c;
+      }
+    }
+  }
+  return bytes;
+}
+
 }  // namespace
 
 Frontend *startTerminal(std::string &whyNot) {
   widenPlainAsciiLocale();
   whyNot = whyNotFullScreen();
   if (whyNot.empty()) {
-    SavedHandlers handlers = installHandlers();
+    termios settings;
+    if (tcgetattr(STDOUT_FILENO, &settings) == 0) holdTerminal(STDOUT_FILENO, settings);
     SCREEN *terminal = newterm(nullptr, stdout, stdin);
     if (terminal != nullptr) {
       set_term(terminal);
+      setExitSequence(exitSequence().c_str());
       cbreak();
       noecho();
       nonl();
@@ -376,9 +346,9 @@ Frontend *startTerminal(std::string &whyNot) {
       set_escdelay(kEscapeMilliseconds);
       timeout(kPollMilliseconds);
       // Lives as long as the process: finish() may be the last thing that runs.
-      return new TerminalFrontend(terminal, handlers);
+      return new TerminalFrontend(terminal);
     }
-    restoreHandlers(handlers);
+    releaseTerminal();
     whyNot =
         "typwahl: Das Terminal lässt sich nicht als Vollbild nutzen; das Quiz läuft "
         "zeilenweise: Antwort tippen, dann die Eingabetaste drücken.";
