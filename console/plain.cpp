@@ -5,6 +5,7 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -96,7 +97,15 @@ void outputFailed(FILE *errors, int error) {
 }
 
 PlainFrontend::PlainFrontend(FILE *keys, FILE *out, FILE *errors)
-    : keys_(keys), out_(out), errors_(errors) {}
+    : keys_(keys), out_(out), errors_(errors) {
+  // Room for the largest frame at once, so that no later frame asks for memory: every cell in
+  // the longest glyph, a line end a row, and the form feed's line.
+  size_t longest = 0;
+  for (int byte = 0; byte < 256; ++byte) {
+    longest = std::max(longest, writer_.glyph(static_cast<unsigned char>(byte)).size());
+  }
+  frame_.reserve(Screen::kRows * (Screen::kColumns * longest + 1) + 2);
+}
 
 void PlainFrontend::writeFrameIfChanged(const Screen &screen) {
   if (anyFrame_ && screen.sameCells(lastFrame_)) return;

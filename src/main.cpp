@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "console/console.h"
@@ -65,6 +66,8 @@ console::Frontend *chooseFrontend() {
 }  // namespace
 
 int main(int argc, char **argv) {
+  // Before anything is asked for: a failed allocation ends with a message, not an abort.
+  std::set_new_handler(outofmemory);
   openStandardDescriptors();
   std::setlocale(LC_ALL, "");
   bufferStandardOutput();

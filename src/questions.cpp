@@ -70,11 +70,10 @@ FILE *openround(FILE *dat, off_t offset) {
   return round;
 }
 
-// Closes it; what was read is the checked file's only if the file is still unchanged now.
+// Ends it; what was read is the checked file's only if its bytes and the file are unchanged.
 void closeround(FILE *dat, FILE *round) {
-  bool failed = std::ferror(round) != 0;
-  std::fclose(round);
-  if (failed || filestate(dat) != kFileUnchanged) endreading(dat);
+  (void)round;
+  if (closelineat(dat) != kFileUnchanged) endreading(dat);
 }
 
 }  // namespace

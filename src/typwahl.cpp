@@ -13,6 +13,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/signals.h"
 #include "src/check.h"
 #include "src/questions.h"
 #include "src/scoring.h"
@@ -42,6 +43,15 @@ void endprogram(const char *message, int status) {
   console::finish();
   exitprogram(status);
   std::abort();  // exitprogram does not return
+}
+
+void outofmemory() {
+  console::giveBackTerminal();
+  static const char kMessage[] = "typwahl: zu wenig Speicher\n";
+  if (write(STDERR_FILENO, kMessage, sizeof kMessage - 1) < 0) {
+    // Standard error is gone; the status still tells.
+  }
+  _exit(1);
 }
 
 void readfailure(const char *name, char *message, size_t size) {
@@ -84,6 +94,7 @@ FILE *openfile(const char *name, const char *mode) {
   (void)mode;  // always read-only text mode
   errno = 0;
   FILE *dat = opentextmode(name);
+  if (dat == nullptr && errno == ENOMEM) outofmemory();
   if (dat == nullptr) {
     explainopenfailure(name, errno);
     char message[kMessageSize];

@@ -23,6 +23,11 @@ void typwahl(const char *name = kQuestionFile);
 // Ends the program after a failure shown at the top left of a cleared screen.
 [[noreturn]] void endprogram(const char *message, int status);
 
+// Memory has run out: the terminal given back, "typwahl: zu wenig Speicher" on standard error,
+// status 1; with no memory asked for on the way, and never an abort. The new-handler of the
+// process, and called where a library reports ENOMEM.
+[[noreturn]] void outofmemory();
+
 // The message for a question file `name` that cannot be opened or read, "Fehler beim einlesen
 // von DATEI !:!", into `message` of `size` bytes.
 void readfailure(const char *name, char *message, size_t size);
