@@ -29,8 +29,9 @@ namespace {
 
 // How long a wait for a key may last before a caught signal is looked at.
 constexpr int kPollMilliseconds = 150;
-// Escape sequences come in one burst; a lone Escape key is told apart by this pause.
-constexpr int kEscapeMilliseconds = 25;
+// The longest pause between two bytes of one key's sequence: on a slow or jittery link the
+// bytes of a key come apart. A lone Escape means nothing in the quiz, so waiting costs nothing.
+constexpr int kSequenceMilliseconds = 500;
 constexpr int kEscape = 0x1B;
 // Every quiz screen leaves row 1 empty, so a terminal one row short still shows all of it.
 constexpr int kFewestRows = Screen::kRows - 1;
@@ -104,27 +105,34 @@ std::vector<std::wstring> wrapHint(int width) {
   return pieces;
 }
 
-// The digit of a number pad key that the terminal description names: its corners and centre.
-int keypadDigit(wint_t key) {
-  switch (key) {
-    case KEY_A1:
-      return '7';
-    case KEY_A3:
-      return '9';
-    case KEY_B2:
-      return '5';
-    case KEY_C1:
-      return '1';
-    case KEY_C3:
-      return '3';
-    default:
-      return kOtherKey;
+// The digit of a number pad key in application mode, by the byte after ESC O (or ESC ? in a
+// VT52's mode): p to y for 0 to 9, whatever name a terminal description gives the key (some
+// name ESC O q a corner key).
+int keypadDigit(wint_t final) {
+  return final >= L'p' && final <= L'y' ? '0' + static_cast<int>(final - L'p') : kOtherKey;
+}
+
+// The terminal description's string `name`, or empty.
+std::string capability(const char *name) {
+  const char *value = tigetstr(const_cast<char *>(name));
+  if (value == nullptr || value == reinterpret_cast<char *>(-1)) return "";
+  std::string bytes;
+  // Padding ("$<2>") is a delay for tputs to make, not bytes to send.
+  for (const char *c = value; *c != '\0'; ++c) {
+    const char *close = c[0] == '$' && c[1] == '<' ? std::strchr(c, '>') : nullptr;
+    if (close != nullptr) {
+      c = close;
+    } else {
+      bytes += *c;
+    }
   }
+  return bytes;
 }
 
 class TerminalFrontend : public Frontend {
  public:
-  explicit TerminalFrontend(SCREEN *terminal) : terminal_(terminal) {
+  explicit TerminalFrontend(SCREEN *terminal)
+      : terminal_(terminal), keypadOn_(capability("smkx")), keypadOff_(capability("rmkx")) {
     for (int byte = 0; byte < 256; ++byte) {
       glyphs_[byte] = cellOf(showable(cp437ToUnicode(static_cast<unsigned char>(byte))));
     }
@@ -150,7 +158,7 @@ class TerminalFrontend : public Frontend {
       }
       int byte = kOtherKey;
       if (kind == KEY_CODE_YES) {
-        byte = keypadDigit(key);
+        byte = kOtherKey;
       } else if (key == kEscape) {
         byte = readSequence();
       } else {
@@ -173,6 +181,7 @@ class TerminalFrontend : public Frontend {
     erase();
     move(0, 0);
     refresh();
+    sendNow(keypadOff_);
     endwin();
     // The full-screen frame went with the alternate screen or was wiped; the last screen is
     // written again as text, so that it stays above the shell prompt.
@@ -208,6 +217,17 @@ class TerminalFrontend : public Frontend {
       move(std::max(shown_.row() - top, 0), shown_.column() - 1);
     }
     refresh();
+    if (!keypadSet_) {
+      sendNow(keypadOn_);
+      keypadSet_ = true;
+    }
+  }
+
+  // Curses writes to the descriptor and has nothing left in hand after a refresh; these bytes
+  // go straight behind what it wrote.
+  static void sendNow(const std::string &bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
   }
 
   void drawHint() {
@@ -221,24 +241,28 @@ class TerminalFrontend : public Frontend {
     move(y < LINES ? y : 0, 0);
   }
 
-  // After an Escape that curses could not read as a key: takes the rest of the sequence, so
-  // that none of its bytes arrives as a key of its own. Returns the Escape key for an Escape
-  // alone, the digit for a number pad key in application mode (ESC O p to ESC O y), and
-  // kOtherKey for every other sequence.
+  // After an Escape: takes the rest of its sequence, so that none of its bytes arrives as a
+  // key of its own, each byte within kSequenceMilliseconds of the one before. Returns the digit
+  // for a number pad key in application mode and kOtherKey for every other sequence, for an
+  // Escape alone and for an Escape with one other byte (Alt and a key).
   int readSequence() {
-    timeout(kEscapeMilliseconds);
-    wint_t next;
-    int first = wget_wch(stdscr, &next);
-    int kind = first;
-    int result = first == ERR ? kEscape : kOtherKey;
-    if (first == OK && next == L'O') {
-      // After O a single byte follows.
-      kind = wget_wch(stdscr, &next);
-      if (kind == OK && next >= L'p' && next <= L'y') result = '0' + static_cast<int>(next - L'p');
-    } else if (first == OK && next == L'[') {
-      // A control sequence ends with a byte from '@' to '~'.
+    timeout(kSequenceMilliseconds);
+    wint_t next = 0;
+    int kind = wget_wch(stdscr, &next);
+    int result = kOtherKey;
+    if (kind == OK && (next == L'O' || next == L'?')) {
+      // SS3: parameters (a modifier) and one final byte.
+      while ((kind = wget_wch(stdscr, &next)) == OK &&
+             ((next >= L'0' && next <= L'9') || next == L';')) {
+      }
+      if (kind == OK) result = keypadDigit(next);
+    } else if (kind == OK && next == L'[') {
+      // CSI: parameters and intermediates, then a final byte from '@' to '~'; the Linux
+      // console's function keys have one more '[' first.
+      bool first = true;
       while ((kind = wget_wch(stdscr, &next)) == OK) {
-        if (next >= 0x40 && next <= 0x7E) break;
+        if (next >= 0x40 && next <= 0x7E && !(first && next == L'[')) break;
+        first = false;
       }
     }
     // A resize is no part of the sequence; the redraw it asks for must not get lost.
@@ -263,6 +287,7 @@ class TerminalFrontend : public Frontend {
   }
 
   [[noreturn]] void leave(int signal) {
+    sendNow(keypadOff_);
     endwin();
     std::fflush(stdout);
     // endwin gave the terminal back; the exit sequence a second time would move the cursor.
@@ -271,6 +296,11 @@ class TerminalFrontend : public Frontend {
   }
 
   SCREEN *terminal_;
+  // Curses leaves the keypad to us, as it does not read its keys here; it sets the keypad's
+  // local mode at its first refresh, so the application mode follows that.
+  std::string keypadOn_;
+  std::string keypadOff_;
+  bool keypadSet_ = false;
   cchar_t glyphs_[256];
   bool finished_ = false;
   bool hintShown_ = false;
@@ -309,21 +339,7 @@ std::string whyNotFullScreen() {
 // What takes the terminal out of full-screen use, from its description: attributes off, the
 // cursor shown, the keypad's local mode, the normal screen.
 std::string exitSequence() {
-  std::string bytes;
-  for (const char *name : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
-    const char *capability = tigetstr(const_cast<char *>(name));
-    if (capability == nullptr || capability == reinterpret_cast<char *>(-1)) continue;
-    // Padding ("$<2>") is a delay for tputs to make, not bytes to send.
-    for (const char *c = capability; *c != '\0'; ++c) {
-      const char *close = c[0] == '$' && c[1] == '<' ? std::strchr(c, '>') : nullptr;
-      if (close != nullptr) {
-        c = close;
-      } else {
-        bytes += *c;
-      }
-    }
-  }
-  return bytes;
+  return capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup");
 }
 
 }  // namespace
@@ -342,8 +358,10 @@ Frontend *startTerminal(std::string &whyNot) {
       noecho();
       nonl();
       intrflush(stdscr, FALSE);
-      keypad(stdscr, TRUE);
-      set_escdelay(kEscapeMilliseconds);
+      // The keys are read as the bytes the terminal sends and told apart here (readSequence):
+      // curses would name them by the terminal description, which differs between types for
+      // the same bytes. The keypad is still put in application mode, for its digits.
+      keypad(stdscr, FALSE);
       timeout(kPollMilliseconds);
       // Lives as long as the process: finish() may be the last thing that runs.
       return new TerminalFrontend(terminal);

@@ -13,7 +13,7 @@ cases=(
   # change | ends
   ': > typwahl.dat|yes'
   'cp typwahl.dat copy && cat copy > typwahl.dat|yes'
-  'cp -p typwahl.dat times && sed s/Mittag/Morgen/ times > typwahl.dat && touch -r times typwahl.dat && rm second|yes'
+  'cp -p typwahl.dat times && sed "s/Uhr/uhr/; s/zehn/Zehn/" times > typwahl.dat && touch -r times typwahl.dat && rm second|yes'
   'cp typwahl.dat copy && printf "K\n" >> copy && mv copy typwahl.dat|no'
   'chmod 400 typwahl.dat && touch -a typwahl.dat|no'
 )
