@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "console/cp437.h"
+#include "console/reasons.h"
 #include "console/utf8.h"
 
 namespace console {
@@ -91,7 +92,9 @@ void appendShortFrame(std::string &out, const Screen &screen, const GlyphWriter 
 }
 
 void outputFailed(FILE *errors, int error) {
-  std::fprintf(errors, "typwahl: Fehler beim Schreiben der Ausgabe: %s\n", std::strerror(error));
+  const std::string line = GlyphWriter().encode(
+      std::string("typwahl: Fehler beim Schreiben der Ausgabe: ") + reasonof(error) + "\n");
+  std::fputs(line.c_str(), errors);
   std::fflush(errors);
   std::_Exit(1);
 }
@@ -118,7 +121,11 @@ void PlainFrontend::writeFrameIfChanged(const Screen &screen) {
   errno = 0;
   if (std::fwrite(frame_.data(), 1, frame_.size(), out_) != frame_.size() ||
       std::fflush(out_) != 0) {
-    outputFailed(errors_, errno != 0 ? errno : EIO);
+    const int error = errno != 0 ? errno : EIO;
+    // What was to follow the last frame on standard error (why the file could not be read)
+    // comes first: it says more than the failed write.
+    std::fputs(explanations_.c_str(), errors_);
+    outputFailed(errors_, error);
   }
   lastFrame_ = screen;
   anyFrame_ = true;

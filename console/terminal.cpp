@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/plain.h"
+#include "console/safetext.h"
 #include "console/signals.h"
 
 namespace console {
@@ -194,6 +196,13 @@ class TerminalFrontend : public Frontend {
     releaseTerminal();
   }
 
+  // The screen keeps a failure message in sight; one longer than its row had a name cut there,
+  // and goes to standard error whole.
+  void report(const char *message) override {
+    if (std::strlen(message) <= static_cast<size_t>(Screen::kColumns)) return;
+    explain(GlyphWriter().encode(cp437ToUtf8(message)).c_str());
+  }
+
   void explain(const char *text) override {
     explanations_ += text;
     explanations_ += '\n';
@@ -321,13 +330,14 @@ std::string whyNotFullScreen() {
   const std::string lineByLine =
       "; das Quiz läuft zeilenweise: Antwort tippen, dann die Eingabetaste drücken.";
   if (type == nullptr || *type == '\0') return "typwahl: TERM ist nicht gesetzt" + lineByLine;
+  const std::string name = safename(type);
   const std::string cannotPlace =
-      "typwahl: Der Terminaltyp \"" + std::string(type) + "\" kann den Cursor nicht setzen";
+      "typwahl: Der Terminaltyp \"" + name + "\" kann den Cursor nicht setzen";
   int error = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
     // 1: a hardcopy terminal, described but without a screen to place anything on.
     if (error == 1) return cannotPlace + lineByLine;
-    return "typwahl: Der Terminaltyp \"" + std::string(type) + "\" ist unbekannt" + lineByLine;
+    return "typwahl: Der Terminaltyp \"" + name + "\" ist unbekannt" + lineByLine;
   }
   const char *address = tigetstr(const_cast<char *>("cup"));
   bool addressable = address != nullptr && address != reinterpret_cast<char *>(-1);

@@ -53,14 +53,10 @@ namespace {
 
 // Ends the run: the file is no longer the one that was checked, or a read failed.
 [[noreturn]] void endreading(FILE *dat) {
-  char message[kMessageSize];
   if (filestate(dat) == kFileChanged) {
-    std::snprintf(message, sizeof message, "%s wurde w\x84hrend des Spiels ver\x84ndert !:!",
-                  dateiname);
-  } else {
-    readfailure(dateiname, message, sizeof message);
+    endnamed("", dateiname, " wurde w\x84hrend des Spiels ver\x84ndert !:!", 1);
   }
-  endprogram(message, 1);
+  endnamed(kReadFailureBefore, dateiname, kReadFailureAfter, 1);
 }
 
 // The stream of one round's reading, from the line at `offset` on.

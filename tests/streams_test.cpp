@@ -23,6 +23,7 @@ struct Setup {
   Input input = Input::kKeys;
   Output output = Output::kFile;
   bool ignoreSigpipe = false;  // as a caller may leave it
+  std::string file;            // the question file named on the command line, if any
 };
 
 struct Ending {
@@ -56,7 +57,11 @@ Ending launch(const Setup &setup) {
     if (setup.input == Input::kClosed) close(STDIN_FILENO);
     if (setup.output == Output::kClosed) close(STDOUT_FILENO);
     setenv("LC_ALL", "C.UTF-8", 1);
-    execl(TYPWAHL_BINARY, "typwahl", static_cast<char *>(nullptr));
+    if (setup.file.empty()) {
+      execl(TYPWAHL_BINARY, "typwahl", static_cast<char *>(nullptr));
+    } else {
+      execl(TYPWAHL_BINARY, "typwahl", setup.file.c_str(), static_cast<char *>(nullptr));
+    }
     _exit(127);
   }
   if (pipeEnds[1] >= 0) close(pipeEnds[1]);
@@ -71,19 +76,21 @@ const char kQuiz[] = "X;Y\n?Erste\n!Ja\nX\n!Nein\nY\n\n?Zweite\n!Ja\nX\n!Nein\nY
 
 struct WriteFailureCase {
   const char *what;
-  Setup setup;
+  ::Setup setup;
   const char *reason;  // null: ended by SIGPIPE
 };
 
 TEST(Streams, AFailedWriteOfTheScreenEndsWithStatus1AndTheReason) {
   const WriteFailureCase cases[] = {
-      {"a full device", {Input::kKeys, Output::kFull, false}, "No space left on device"},
-      {"closed standard output", {Input::kKeys, Output::kClosed, false}, "Bad file descriptor"},
+      {"a full device", {Input::kKeys, Output::kFull, false, {}}, "kein Speicherplatz mehr frei"},
+      {"closed standard output",
+       {Input::kKeys, Output::kClosed, false, {}},
+       "die Ausgabe ist geschlossen"},
       {"a pipe without reader, SIGPIPE ignored",
-       {Input::kKeys, Output::kReaderGone, true},
-       "Broken pipe"},
+       {Input::kKeys, Output::kReaderGone, true, {}},
+       "niemand liest die Ausgabe mehr"},
       // The convention for filters: the pipe's end ends the program by the signal.
-      {"a pipe without reader", {Input::kKeys, Output::kReaderGone, false}, nullptr},
+      {"a pipe without reader", {Input::kKeys, Output::kReaderGone, false, {}}, nullptr},
   };
   for (const WriteFailureCase &c : cases) {
     harness::ScratchFolder folder;
@@ -109,7 +116,7 @@ TEST(Streams, WithStandardInputClosedTheQuestionFileIsNotReadAsKeys) {
   for (int line = 0; line < 20000; ++line) ones += "1111111111\n";
   harness::ScratchFolder folder;
   folder.write("typwahl.dat", kQuiz + ("\n" + ones));
-  Ending ending = launch({Input::kClosed, Output::kFile, false});
+  Ending ending = launch({Input::kClosed, Output::kFile, false, {}});
   EXPECT_TRUE(ending.exitedWith(0)) << ending.wait;
   EXPECT_EQ("", ending.errors);
   EXPECT_NE(std::string::npos, ending.out.find(" Das Programm wurde beendet.\n"));
@@ -124,11 +131,13 @@ struct OpenFailureCase {
 
 TEST(Streams, AQuestionFileThatCannotBeOpenedIsExplainedOnStandardError) {
   const OpenFailureCase cases[] = {
-      {"missing", "true", "No such file or directory"},
-      {"a folder", "mkdir typwahl.dat", "Is a directory"},
-      {"a pipe", "mkfifo typwahl.dat", "keine normale Datei"},
-      {"a device", "ln -s /dev/zero typwahl.dat", "keine normale Datei"},
-      {"a link to nowhere", "ln -s nowhere typwahl.dat", "No such file or directory"},
+      {"missing", "true", " nicht lesbar: Datei nicht gefunden"},
+      {"a folder", "mkdir typwahl.dat", nullptr},
+      {"a pipe", "mkfifo typwahl.dat", " nicht lesbar: keine reguläre Datei"},
+      {"a device", "ln -s /dev/zero typwahl.dat", " nicht lesbar: keine reguläre Datei"},
+      {"a link to nowhere", "ln -s nowhere typwahl.dat", " nicht lesbar: Datei nicht gefunden"},
+      {"not readable", "touch typwahl.dat && chmod 0 typwahl.dat",
+       " nicht lesbar: keine Leserechte"},
   };
   for (const OpenFailureCase &c : cases) {
     harness::ScratchFolder folder;
@@ -136,14 +145,85 @@ TEST(Streams, AQuestionFileThatCannotBeOpenedIsExplainedOnStandardError) {
     folder.write("keys", "");
     char here[PATH_MAX];
     ASSERT_NE(nullptr, realpath(".", here));
+    // Root reads what it likes.
+    if (geteuid() == 0 &&
+        std::string(c.reason ? c.reason : "").find("Leserechte") != std::string::npos) {
+      continue;
+    }
     Ending ending = launch({});
     EXPECT_TRUE(ending.exitedWith(1)) << c.what;
     // The screen's message first, as before, then the folder and the reason.
-    EXPECT_EQ("Fehler beim einlesen von typwahl.dat !:!\ntypwahl: typwahl.dat im Ordner " +
-                  std::string(here) + ": " + c.reason + "\n",
-              ending.errors)
+    const std::string explanation =
+        c.reason == nullptr
+            ? "typwahl: " + std::string(here) + "/typwahl.dat ist ein Ordner, keine Datei"
+            : "typwahl: typwahl.dat im Ordner " + std::string(here) + c.reason;
+    EXPECT_EQ("Fehler beim einlesen von typwahl.dat !:!\n" + explanation + "\n", ending.errors)
         << c.what;
   }
+}
+
+// The first row of the last frame on standard output.
+std::string firstRowOfLastFrame(const std::string &out) {
+  size_t start = out.rfind("\f\n", out.size() - 3);
+  start = start == std::string::npos ? 0 : start + 2;
+  return out.substr(start, out.find('\n', start) - start);
+}
+
+TEST(Streams, ANameReachesTheMessagesSafeAsTypedAndWithItsReasonOnTheRow) {
+  const std::string longFolder =
+      std::string(60, 'o') + "/" + std::string(60, 'r') + "/" + std::string(60, 'd');
+  struct Case {
+    const char *what;
+    std::string name;
+    std::string shown;     // in the message on the screen and on standard error
+    std::string onScreen;  // the screen's row 1, where the name must be cut
+  } cases[] = {
+      {"controls", "nix\x1B]2;X\a\x1B[2J.dat", "nix\\x1B]2;X\\x07\\x1B[2J.dat", ""},
+      {"a bidirectional override", "abc\u202Etad.txt", "abc\\u202Etad.txt", ""},
+      {"UTF-8", "Übung.dat", "Übung.dat", ""},
+      {"a long path", longFolder + "/fehlt.dat", longFolder + "/fehlt.dat",
+       "Fehler beim einlesen von " + std::string(16, 'o') + "..." + std::string(22, 'd') +
+           "/fehlt.dat !:!"},
+  };
+  for (const Case &c : cases) {
+    harness::ScratchFolder folder;
+    folder.write("keys", "");
+    char here[PATH_MAX];
+    ASSERT_NE(nullptr, realpath(".", here));
+    ::Setup setup;
+    setup.file = c.name;
+    Ending ending = launch(setup);
+    EXPECT_TRUE(ending.exitedWith(1)) << c.what;
+    const std::string message = "Fehler beim einlesen von " + c.shown + " !:!";
+    const size_t slash = c.shown.rfind('/');
+    const std::string file = slash == std::string::npos ? c.shown : c.shown.substr(slash + 1);
+    const std::string in =
+        slash == std::string::npos ? here : std::string(here) + "/" + c.shown.substr(0, slash + 1);
+    EXPECT_EQ(message + "\ntypwahl: " + file + " im Ordner " + in +
+                  " nicht lesbar: Datei nicht gefunden\n",
+              ending.errors)
+        << c.what;
+    EXPECT_EQ(c.onScreen.empty() ? message : c.onScreen, firstRowOfLastFrame(ending.out)) << c.what;
+    // The whole message stands on its row: it is as wide as the row at most.
+    EXPECT_LE(firstRowOfLastFrame(ending.out).size(), 80u) << c.what;
+  }
+}
+
+TEST(Streams, AMissingFileIsExplainedWhenTheScreenCannotBeWritten) {
+  harness::ScratchFolder folder;
+  folder.write("keys", "");
+  char here[PATH_MAX];
+  ASSERT_NE(nullptr, realpath(".", here));
+  ::Setup setup;
+  setup.output = Output::kFull;
+  setup.file = "fehlt.dat";
+  Ending ending = launch(setup);
+  EXPECT_TRUE(ending.exitedWith(1));
+  EXPECT_EQ("Fehler beim einlesen von fehlt.dat !:!\ntypwahl: fehlt.dat im Ordner " +
+                std::string(here) +
+                " nicht lesbar: Datei nicht gefunden\ntypwahl: Fehler beim Schreiben der "
+                "Ausgabe: kein Speicherplatz mehr frei\n",
+            ending.errors);
 }
 
 }  // namespace
