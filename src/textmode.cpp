@@ -72,46 +72,52 @@ inline unsigned counttopbits(uint64_t word) {
   return static_cast<unsigned>(((word >> 7) * 0x0101010101010101ull) >> 56);
 }
 
-// A digest of bytes that may come in pieces of any size: eight bytes at a time mixed into 64
-// bits, the same bytes giving the same digest however they are cut. Against a file edited in
-// place, not against an adversary: it only has to tell two versions of one block apart.
+// A digest of bytes that may come in pieces of any size: 32 bytes at a time mixed into four
+// 64-bit lanes that do not wait for each other, the same bytes giving the same digest however
+// they are cut. Against a file edited in place, not against an adversary: it only has to tell
+// two versions of one block apart, at about the speed the start-up pass reads.
 struct Tdigest {
-  uint64_t state = 0x9E3779B97F4A7C15ull;
+  static constexpr size_t kBlock = 32;
+  uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                      0x27D4EB2F165667C5ull};
   uint64_t length = 0;
-  unsigned char pending[8];
-  unsigned waiting = 0;
+  unsigned char pending[kBlock];
+  size_t waiting = 0;
 
-  void word(uint64_t w) {
-    state = (state ^ (w * 0xC2B2AE3D27D4EB4Full));
-    state = ((state << 31) | (state >> 33)) * 0x9E3779B185EBCA87ull;
+  static uint64_t mix(uint64_t state, uint64_t word) {
+    state ^= word * 0xC2B2AE3D27D4EB4Full;
+    return ((state << 31) | (state >> 33)) * 0x9E3779B185EBCA87ull;
+  }
+  void block(const unsigned char *bytes) {
+    for (int k = 0; k < 4; ++k) {
+      uint64_t word;
+      std::memcpy(&word, bytes + 8 * k, 8);
+      lane[k] = mix(lane[k], word);
+    }
   }
   void add(const unsigned char *bytes, size_t n) {
     length += n;
-    while (waiting > 0 && waiting < 8 && n > 0) {
-      pending[waiting++] = *bytes++;
-      --n;
-    }
-    if (waiting == 8) {
-      uint64_t w;
-      std::memcpy(&w, pending, 8);
-      word(w);
+    if (waiting > 0) {
+      size_t take = std::min(n, kBlock - waiting);
+      std::memcpy(pending + waiting, bytes, take);
+      waiting += take;
+      bytes += take;
+      n -= take;
+      if (waiting < kBlock) return;
+      block(pending);
       waiting = 0;
     }
-    for (; n >= 8; n -= 8, bytes += 8) {
-      uint64_t w;
-      std::memcpy(&w, bytes, 8);
-      word(w);
-    }
-    for (; n > 0; --n) pending[waiting++] = *bytes++;
+    for (; n >= kBlock; n -= kBlock, bytes += kBlock) block(bytes);
+    std::memcpy(pending, bytes, n);
+    waiting = n;
   }
   uint64_t value() const {
     Tdigest last = *this;
-    std::memset(last.pending + last.waiting, 0, 8 - last.waiting);
-    uint64_t w;
-    std::memcpy(&w, last.pending, 8);
-    last.word(w);
-    last.word(length);
-    return last.state ^ (last.state >> 29);
+    std::memset(last.pending + last.waiting, 0, kBlock - last.waiting);
+    last.block(last.pending);
+    uint64_t state = mix(length, last.lane[0]);
+    for (int k = 1; k < 4; ++k) state = mix(state, last.lane[k]);
+    return state ^ (state >> 29);
   }
 };
 
