@@ -1103,7 +1103,7 @@ Tfilestate closelineat(FILE *dat) {
   if (!failed && file->roundblock >= 0) {
     // The rest of the block, which the round had no need to read.
     const off_t end = round.digestend;
-    off_t at = round.offset;
+    off_t at = file->blockstart[file->roundblock] + static_cast<off_t>(file->rounddigest.length);
     while (at < end && !round.readerror) {
       size_t room = static_cast<size_t>(std::min<off_t>(sizeof file->roundraw, end - at));
       ssize_t got = readat(round.fd, file->roundraw, room, at);
