@@ -47,8 +47,8 @@ void noteSignal(int signal) {
   noted = signal;
 }
 
-void crash(int signal) {
-  giveBackTerminal();
+// The signal again with its default action, unblocked; async-signal-safe calls only.
+void raiseByDefault(int signal) {
   struct sigaction fallback = {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
@@ -58,6 +58,11 @@ void crash(int signal) {
   sigaddset(&only, signal);
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(signal);
+}
+
+void crash(int signal) {
+  giveBackTerminal();
+  raiseByDefault(signal);
   // A fault that raise cannot repeat comes back when the handler returns, now by default.
 }
 
@@ -126,15 +131,7 @@ void dieBy(int signal) {
     struct rlimit none = {0, 0};
     setrlimit(RLIMIT_CORE, &none);
   }
-  struct sigaction fallback = {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal);
+  raiseByDefault(signal);
   _exit(128 + signal);
 }
 
