@@ -158,14 +158,9 @@ class TerminalFrontend : public Frontend {
         draw();
         continue;
       }
+      // With the keypad's translation off, curses gives no code but the resize above.
       int byte = kOtherKey;
-      if (kind == KEY_CODE_YES) {
-        byte = kOtherKey;
-      } else if (key == kEscape) {
-        byte = readSequence();
-      } else {
-        byte = toByte(key);
-      }
+      if (kind != KEY_CODE_YES) byte = key == kEscape ? readSequence() : toByte(key);
       // What is typed while the hint hides the screen answers nothing the player could see.
       if (hintShown_) continue;
       return byte;
