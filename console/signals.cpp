@@ -43,8 +43,14 @@ termios heldSettings;
 char exitBytes[256];
 volatile sig_atomic_t exitLength = 0;
 
+volatile sig_atomic_t suspend = 0;
+
 void noteSignal(int signal) {
   noted = signal;
+}
+
+void noteSuspend(int) {
+  suspend = 1;
 }
 
 // The signal again with its default action, unblocked; async-signal-safe calls only.
@@ -89,6 +95,9 @@ void holdTerminal(int fd, const termios &settings) {
   held = 1;
   for (int signal : kCrashSignals) install(signal, crash);
   for (int signal : kOutsideSignals) install(signal, noteSignal);
+  // Suspending is no end, but curses's own handler would leave the keypad as it is.
+  suspend = 0;
+  install(SIGTSTP, noteSuspend);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) install(signal, noteSignal);
 }
 
@@ -111,6 +120,23 @@ void releaseTerminal() {
 
 int pendingSignal() {
   return noted;
+}
+
+bool takeSuspend() {
+  if (suspend == 0) return false;
+  suspend = 0;
+  return true;
+}
+
+void stopHere() {
+  raiseByDefault(SIGTSTP);
+  // Going on: Ctrl-Z is noted again.
+  if (installed[SIGTSTP]) {
+    struct sigaction action = {};
+    action.sa_handler = noteSuspend;
+    sigfillset(&action.sa_mask);
+    sigaction(SIGTSTP, &action, nullptr);
+  }
 }
 
 void giveBackTerminal() {

@@ -28,6 +28,13 @@ void releaseTerminal();
 // The signal noted since holdTerminal, or 0.
 int pendingSignal();
 
+// Whether Ctrl-Z (SIGTSTP) came since the last call. The front end gives the terminal back
+// (its modes, as curses would not know them all) and then calls stopHere.
+bool takeSuspend();
+
+// Stops the process as Ctrl-Z does by default, and returns once it goes on (fg).
+void stopHere();
+
 // If the terminal is held: puts back its settings and writes the exit sequence, with
 // async-signal-safe calls only, once; for the ways out that cannot go through the front end.
 void giveBackTerminal();

@@ -288,6 +288,18 @@ class TerminalFrontend : public Frontend {
 
   void leaveIfSignalled() {
     if (pendingSignal() != 0) leave(pendingSignal());
+    if (takeSuspend()) suspend();
+  }
+
+  // Ctrl-Z: the shell gets its terminal as it was, the keypad too; fg brings the screen back.
+  void suspend() {
+    sendNow(keypadOff_);
+    endwin();
+    std::fflush(stdout);
+    stopHere();
+    clearok(curscr, TRUE);
+    refresh();
+    sendNow(keypadOn_);
   }
 
   [[noreturn]] void leave(int signal) {

@@ -4,8 +4,8 @@
 # with any of the signals whose default ends a process, the crash signals too): it restores the
 # terminal (settings and modes), then ends by that same signal, so that the shell shows 128 +
 # the signal's number and a calling program sees the death by signal. A signal that the caller
-# ignores stays ignored; Ctrl-\ leaves no core file; a terminal that goes away while SIGHUP is
-# ignored still ends the program.
+# ignores stays ignored; Ctrl-\ leaves no core file; Ctrl-Z gives the shell its terminal as it
+# was until fg; a terminal that goes away while SIGHUP is ignored still ends the program.
 
 . "$(dirname "$0")/lib.sh"
 
@@ -63,6 +63,19 @@ if [ "${pattern:0:1}" != '|' ] && [ "$(ulimit -Hc)" != 0 ]; then
 else
   echo "  skipped: core files go to '$pattern' or are not allowed"
 fi
+
+echo "Ctrl-Z and fg"
+run_in_pane "$binary"
+wait_for_question
+tm send-keys -t "$pane" C-z
+wait_until "the shell prompt while the quiz is stopped" prompt_is_last
+[ "$(pane_value "$modes")" = "$shell_modes" ] ||
+  fail "while stopped the terminal modes are '$(pane_value "$modes")', before '$shell_modes'"
+tm send-keys -t "$pane" fg Enter
+wait_for_question
+[ "$(pane_value '#{keypad_flag}')" = 1 ] || fail "after fg the keypad is not in application mode"
+tm send-keys -t "$pane" 0
+expect_exit 0
 
 # Last: the terminal goes with the server.
 echo "the terminal goes away while SIGHUP is ignored"
