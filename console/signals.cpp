@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -43,14 +44,47 @@ termios heldSettings;
 char exitBytes[256];
 volatile sig_atomic_t exitLength = 0;
 
-volatile sig_atomic_t suspend = 0;
+volatile sig_atomic_t resumed = 0;
+char resumeBytes[256];
+volatile sig_atomic_t resumeLength = 0;
 
 void noteSignal(int signal) {
   noted = signal;
 }
 
-void noteSuspend(int) {
-  suspend = 1;
+void writeAll(const char *bytes, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    ssize_t written = write(heldFd, bytes + done, length - done);
+    if (written <= 0) break;
+    done += static_cast<size_t>(written);
+  }
+}
+
+void raiseByDefault(int signal);
+
+// Ctrl-Z: stops here and now, in step with the rest of the job, so that fg finds the process
+// stopped; async-signal-safe calls only.
+void suspendHandler(int signal) {
+  const int saved = errno;
+  termios program;
+  const bool known = held != 0 && tcgetattr(heldFd, &program) == 0;
+  if (known) {
+    tcsetattr(heldFd, TCSANOW, &heldSettings);
+    writeAll(exitBytes, static_cast<size_t>(exitLength));
+  }
+  raiseByDefault(signal);
+  // Going on.
+  if (known) {
+    tcsetattr(heldFd, TCSANOW, &program);
+    writeAll(resumeBytes, static_cast<size_t>(resumeLength));
+    resumed = 1;
+  }
+  struct sigaction action = {};
+  action.sa_handler = suspendHandler;
+  sigfillset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  errno = saved;
 }
 
 // The signal again with its default action, unblocked; async-signal-safe calls only.
@@ -96,8 +130,9 @@ void holdTerminal(int fd, const termios &settings) {
   for (int signal : kCrashSignals) install(signal, crash);
   for (int signal : kOutsideSignals) install(signal, noteSignal);
   // Suspending is no end, but curses's own handler would leave the keypad as it is.
-  suspend = 0;
-  install(SIGTSTP, noteSuspend);
+  resumed = 0;
+  resumeLength = 0;
+  install(SIGTSTP, suspendHandler);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) install(signal, noteSignal);
 }
 
@@ -108,6 +143,14 @@ void setExitSequence(const char *bytes) {
   exitLength = 0;
   std::memcpy(exitBytes, bytes, length);
   exitLength = length;
+}
+
+void setResumeSequence(const char *bytes) {
+  sig_atomic_t length =
+      static_cast<sig_atomic_t>(std::min(std::strlen(bytes), sizeof resumeBytes - 1));
+  resumeLength = 0;
+  std::memcpy(resumeBytes, bytes, length);
+  resumeLength = length;
 }
 
 void releaseTerminal() {
@@ -122,34 +165,17 @@ int pendingSignal() {
   return noted;
 }
 
-bool takeSuspend() {
-  if (suspend == 0) return false;
-  suspend = 0;
+bool takeResumed() {
+  if (resumed == 0) return false;
+  resumed = 0;
   return true;
-}
-
-void stopHere() {
-  raiseByDefault(SIGTSTP);
-  // Going on: Ctrl-Z is noted again.
-  if (installed[SIGTSTP]) {
-    struct sigaction action = {};
-    action.sa_handler = noteSuspend;
-    sigfillset(&action.sa_mask);
-    sigaction(SIGTSTP, &action, nullptr);
-  }
 }
 
 void giveBackTerminal() {
   if (held == 0) return;
   held = 0;
   tcsetattr(heldFd, TCSANOW, &heldSettings);
-  const size_t length = static_cast<size_t>(exitLength);
-  size_t done = 0;
-  while (done < length) {
-    ssize_t written = write(heldFd, exitBytes + done, length - done);
-    if (written <= 0) break;
-    done += static_cast<size_t>(written);
-  }
+  writeAll(exitBytes, static_cast<size_t>(exitLength));
 }
 
 void dieBy(int signal) {

@@ -28,12 +28,14 @@ void releaseTerminal();
 // The signal noted since holdTerminal, or 0.
 int pendingSignal();
 
-// Whether Ctrl-Z (SIGTSTP) came since the last call. The front end gives the terminal back
-// (its modes, as curses would not know them all) and then calls stopHere.
-bool takeSuspend();
+// The bytes that take the held terminal back into full-screen use after a stop (the
+// alternate screen, the keypad's mode), at most 255, copied.
+void setResumeSequence(const char *bytes);
 
-// Stops the process as Ctrl-Z does by default, and returns once it goes on (fg).
-void stopHere();
+// Whether the process was stopped by Ctrl-Z (SIGTSTP) and has gone on (fg) since the last call.
+// The handler gives the terminal back and stops at once, then takes it again; what the screen
+// showed is for the front end to draw again.
+bool takeResumed();
 
 // If the terminal is held: puts back its settings and writes the exit sequence, with
 // async-signal-safe calls only, once; for the ways out that cannot go through the front end.

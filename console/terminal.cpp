@@ -288,18 +288,11 @@ class TerminalFrontend : public Frontend {
 
   void leaveIfSignalled() {
     if (pendingSignal() != 0) leave(pendingSignal());
-    if (takeSuspend()) suspend();
-  }
-
-  // Ctrl-Z: the shell gets its terminal as it was, the keypad too; fg brings the screen back.
-  void suspend() {
-    sendNow(keypadOff_);
-    endwin();
-    std::fflush(stdout);
-    stopHere();
-    clearok(curscr, TRUE);
-    refresh();
-    sendNow(keypadOn_);
+    if (takeResumed()) {
+      // Back from Ctrl-Z: the terminal may show anything; every cell is drawn again.
+      clearok(curscr, TRUE);
+      refresh();
+    }
   }
 
   [[noreturn]] void leave(int signal) {
@@ -371,6 +364,7 @@ Frontend *startTerminal(std::string &whyNot) {
     if (terminal != nullptr) {
       set_term(terminal);
       setExitSequence(exitSequence().c_str());
+      setResumeSequence((capability("smcup") + capability("smkx")).c_str());
       cbreak();
       noecho();
       nonl();
