@@ -180,6 +180,8 @@ class TerminalFrontend : public Frontend {
     refresh();
     sendNow(keypadOff_);
     endwin();
+    // Given back: a way out from here on (memory running out) must not leave it again.
+    releaseTerminal();
     // The full-screen frame went with the alternate screen or was wiped; the last screen is
     // written again as text, so that it stays above the shell prompt.
     std::string text = frameAsText(screen);
@@ -188,7 +190,6 @@ class TerminalFrontend : public Frontend {
     std::fputs(explanations_.c_str(), stderr);
     std::fflush(stderr);
     delscreen(terminal_);
-    releaseTerminal();
   }
 
   // The screen keeps a failure message in sight; one longer than its row had a name cut there,
