@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "console/cp437.h"
+#include "console/reasons.h"
 #include "console/utf8.h"
 
 namespace console {
@@ -151,13 +152,24 @@ void appendFrame(std::string &out, const Screen &screen, const GlyphWriter &writ
 }
 
 void outputFailed(FILE *errors, int error) {
-  std::fprintf(errors, "typwahl: Fehler beim Schreiben der Ausgabe: %s\n", std::strerror(error));
+  const std::string line = GlyphWriter().encode(
+      std::string("typwahl: Fehler beim Schreiben der Ausgabe: ") + reasonof(error) + "\n");
+  std::fputs(line.c_str(), errors);
   std::fflush(errors);
   std::_Exit(1);
 }
 
 PlainFrontend::PlainFrontend(FILE *keys, FILE *out, FILE *errors)
-    : keys_(keys), out_(out), errors_(errors) {}
+    : keys_(keys), out_(out), errors_(errors) {
+  // Room for the frames held back and the largest frame after them at once, so that no later
+  // frame asks for memory: every cell in the longest glyph, a line end a row, the form feed's
+  // line.
+  size_t longest = 0;
+  for (int byte = 0; byte < 256; ++byte) {
+    longest = std::max(longest, writer_.glyph(static_cast<unsigned char>(byte)).size());
+  }
+  frame_.reserve(kHeldFrames + Screen::kRows * (Screen::kColumns * longest + 1) + 2);
+}
 
 void PlainFrontend::writeFrameIfChanged(const Screen &screen) {
   if (anyFrame_ && screen.sameCells(lastFrame_)) return;
@@ -177,7 +189,13 @@ void PlainFrontend::writeHeldFrames() {
     written = std::fwrite(frame_.data(), 1, frame_.size(), out_) == frame_.size() &&
               std::fflush(out_) == 0;
   }
-  if (!written) outputFailed(errors_, errno != 0 ? errno : EIO);
+  if (!written) {
+    const int error = errno != 0 ? errno : EIO;
+    // What was to follow the last frame on standard error (why the file could not be read)
+    // comes first: it says more than the failed write.
+    std::fputs(explanations_.c_str(), errors_);
+    outputFailed(errors_, error);
+  }
   frame_.clear();
 }
 

@@ -2,7 +2,13 @@
 // The one safe form of outside text, for every message and report that prints it.
 #include "console/safetext.h"
 
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "console/utf8.h"
 
@@ -51,6 +57,76 @@ std::string safetext(std::string_view bytes) {
     }
   }
   return out;
+}
+
+namespace {
+
+// The bytes in UTF-8 where the locale's character set is neither UTF-8 nor ASCII and iconv can
+// convert them whole; else as they are.
+std::string fromlocale(std::string_view bytes) {
+  const char *charset = nl_langinfo(CODESET);
+  if (std::strcmp(charset, "UTF-8") == 0 || std::strcmp(charset, "ANSI_X3.4-1968") == 0) {
+    return std::string(bytes);
+  }
+  iconv_t converter = iconv_open("UTF-8", charset);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
+  std::string in(bytes);
+  std::string out(in.size() * 4 + 4, '\0');
+  char *from = in.data();
+  char *to = out.data();
+  size_t fromLeft = in.size();
+  size_t toLeft = out.size();
+  bool whole = iconv(converter, &from, &fromLeft, &to, &toLeft) != static_cast<size_t>(-1);
+  iconv_close(converter);
+  if (!whole) return std::string(bytes);
+  out.resize(out.size() - toLeft);
+  return out;
+}
+
+}  // namespace
+
+std::string safename(std::string_view bytes) {
+  return safetext(fromlocale(bytes));
+}
+
+std::string shortenmiddle(std::string_view utf8, size_t width) {
+  // The pieces that must stay whole: a character, or an escape of the safe form.
+  std::vector<std::string_view> pieces;
+  for (size_t i = 0; i < utf8.size();) {
+    size_t length = utf8::sequenceLength(static_cast<unsigned char>(utf8[i]));
+    if (utf8[i] == '\\' && i + 1 < utf8.size() && (utf8[i + 1] == 'x' || utf8[i + 1] == 'u')) {
+      length = utf8[i + 1] == 'x' ? 4 : 6;
+    }
+    length = std::min(length, utf8.size() - i);
+    pieces.push_back(utf8.substr(i, length));
+    i += length;
+  }
+  size_t whole = 0;
+  for (std::string_view piece : pieces) whole += piece[0] == '\\' ? piece.size() : 1;
+  if (whole <= width) return std::string(utf8);
+  const std::string_view dots = "...";
+  if (width <= dots.size()) return std::string(dots.substr(0, width));
+  // The end is kept longer, for it holds the file's own name.
+  size_t room = width - dots.size();
+  size_t headRoom = room / 3;
+  std::string head;
+  size_t used = 0;
+  size_t first = 0;
+  for (; first < pieces.size(); ++first) {
+    size_t w = pieces[first][0] == '\\' ? pieces[first].size() : 1;
+    if (used + w > headRoom) break;
+    head += pieces[first];
+    used += w;
+  }
+  std::string tail;
+  size_t tailUsed = 0;
+  for (size_t last = pieces.size(); last > first; --last) {
+    size_t w = pieces[last - 1][0] == '\\' ? pieces[last - 1].size() : 1;
+    if (used + tailUsed + w > room) break;
+    tail.insert(0, pieces[last - 1]);
+    tailUsed += w;
+  }
+  return head + std::string(dots) + tail;
 }
 
 }  // namespace console

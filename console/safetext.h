@@ -19,4 +19,14 @@ bool iscontrolcharacter(char32_t character);
 // never start a new line of output.
 std::string safetext(std::string_view bytes);
 
+// A name from the command line or the system, in the locale's character set, in the safe form:
+// converted to UTF-8 first where the locale's set is another (the C locale's ASCII is taken as
+// UTF-8, as the program writes it), so that it is shown as the user typed it.
+std::string safename(std::string_view bytes);
+
+// `utf8` of at most `width` characters: a longer one keeps its start and its end and shows
+// "..." for the middle, for a name that must leave room for the rest of its line. An escape of
+// the safe form is never cut.
+std::string shortenmiddle(std::string_view utf8, size_t width);
+
 }  // namespace console

@@ -89,8 +89,8 @@ int Screen::rowLength(int row) const {
   return end;
 }
 
-std::vector<int> Screen::readableRows() const {
-  std::vector<int> rows;
+Screen::RowList Screen::readableRows() const {
+  RowList rows;
   bool blankBefore = false;
   for (int row = 1; row <= kRows; ++row) {
     if (rowLength(row) == 0) {

@@ -6,8 +6,8 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,14 +22,18 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/plain.h"
+#include "console/safetext.h"
+#include "console/signals.h"
 
 namespace console {
 namespace {
 
 // How long a wait for a key may last before a caught signal is looked at.
 constexpr int kPollMilliseconds = 150;
-// Escape sequences come in one burst; a lone Escape key is told apart by this pause.
-constexpr int kEscapeMilliseconds = 25;
+// The longest pause between two bytes of one key's sequence: on a slow or jittery link the
+// bytes of a key come apart. A lone Escape means nothing in the quiz, so waiting costs nothing.
+constexpr int kSequenceMilliseconds = 500;
 constexpr int kEscape = 0x1B;
 // Every quiz screen leaves row 1 empty, so a terminal one row short still shows all of it.
 constexpr int kFewestRows = Screen::kRows - 1;
@@ -38,59 +42,6 @@ const wchar_t kTooSmall[] = L"Bitte vergrößern Sie das Fenster auf mindestens 
 // For a locale that lacks the umlaut or the times sign.
 const wchar_t kTooSmallAscii[] =
     L"Bitte vergroessern Sie das Fenster auf mindestens 80 x 24 Zeichen.";
-
-volatile sig_atomic_t caughtSignal = 0;
-
-void noteSignal(int signal) {
-  caughtSignal = signal;
-}
-
-const int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-constexpr int kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
-
-struct SavedHandlers {
-  struct sigaction actions[kEndingSignalCount];
-};
-
-// Installed before curses starts, so that curses keeps them instead of its own, which would
-// end the program from inside a signal handler. A signal that the caller ignores (nohup, a
-// job started in the background) stays ignored.
-SavedHandlers installHandlers() {
-  SavedHandlers saved;
-  struct sigaction action = {};
-  action.sa_handler = noteSignal;
-  sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a read cut short by the signal returns at once.
-  action.sa_flags = 0;
-  for (int i = 0; i < kEndingSignalCount; ++i) {
-    sigaction(kEndingSignals[i], nullptr, &saved.actions[i]);
-    if (saved.actions[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &action, nullptr);
-  }
-  return saved;
-}
-
-void restoreHandlers(const SavedHandlers &saved) {
-  for (int i = 0; i < kEndingSignalCount; ++i) {
-    sigaction(kEndingSignals[i], &saved.actions[i], nullptr);
-  }
-}
-
-// Ends the process by `signal` itself, so that a calling shell or program sees what ended it
-// (a script stops on Ctrl-C as its other commands would) and the status reads 128 + signal.
-[[noreturn]] void dieBy(int signal) {
-  if (signal == SIGQUIT) {
-    // The quiz writes no files; Ctrl-\ must not leave a core dump in the player's folder.
-    struct rlimit none = {0, 0};
-    setrlimit(RLIMIT_CORE, &none);
-  }
-  std::signal(signal, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal);
-  _exit(128 + signal);
-}
 
 // The glyph itself if the locale can write it in one column, else '?'.
 wchar_t showable(char32_t glyph) {
@@ -156,28 +107,34 @@ std::vector<std::wstring> wrapHint(int width) {
   return pieces;
 }
 
-// The digit of a number pad key that the terminal description names: its corners and centre.
-int keypadDigit(wint_t key) {
-  switch (key) {
-    case KEY_A1:
-      return '7';
-    case KEY_A3:
-      return '9';
-    case KEY_B2:
-      return '5';
-    case KEY_C1:
-      return '1';
-    case KEY_C3:
-      return '3';
-    default:
-      return kOtherKey;
+// The digit of a number pad key in application mode, by the byte after ESC O (or ESC ? in a
+// VT52's mode): p to y for 0 to 9, whatever name a terminal description gives the key (some
+// name ESC O q a corner key).
+int keypadDigit(wint_t final) {
+  return final >= L'p' && final <= L'y' ? '0' + static_cast<int>(final - L'p') : kOtherKey;
+}
+
+// The terminal description's string `name`, or empty.
+std::string capability(const char *name) {
+  const char *value = tigetstr(const_cast<char *>(name));
+  if (value == nullptr || value == reinterpret_cast<char *>(-1)) return "";
+  std::string bytes;
+  // Padding ("$<2>") is a delay for tputs to make, not bytes to send.
+  for (const char *c = value; *c != '\0'; ++c) {
+    const char *close = c[0] == '$' && c[1] == '<' ? std::strchr(c, '>') : nullptr;
+    if (close != nullptr) {
+      c = close;
+    } else {
+      bytes += *c;
+    }
   }
+  return bytes;
 }
 
 class TerminalFrontend : public Frontend {
  public:
-  TerminalFrontend(SCREEN *terminal, const SavedHandlers &handlers)
-      : terminal_(terminal), handlers_(handlers) {
+  explicit TerminalFrontend(SCREEN *terminal)
+      : terminal_(terminal), keypadOn_(capability("smkx")), keypadOff_(capability("rmkx")) {
     for (int byte = 0; byte < 256; ++byte) {
       glyphs_[byte] = cellOf(showable(cp437ToUnicode(static_cast<unsigned char>(byte))));
     }
@@ -201,14 +158,9 @@ class TerminalFrontend : public Frontend {
         draw();
         continue;
       }
+      // With the keypad's translation off, curses gives no code but the resize above.
       int byte = kOtherKey;
-      if (kind == KEY_CODE_YES) {
-        byte = keypadDigit(key);
-      } else if (key == kEscape) {
-        byte = readSequence();
-      } else {
-        byte = toByte(key);
-      }
+      if (kind != KEY_CODE_YES) byte = key == kEscape ? readSequence() : toByte(key);
       // What is typed while the hint hides the screen answers nothing the player could see.
       if (hintShown_) continue;
       return byte;
@@ -226,7 +178,10 @@ class TerminalFrontend : public Frontend {
     erase();
     move(0, 0);
     refresh();
+    sendNow(keypadOff_);
     endwin();
+    // Given back: a way out from here on (memory running out) must not leave it again.
+    releaseTerminal();
     // The full-screen frame went with the alternate screen or was wiped; the last screen is
     // written again as text, so that it stays above the shell prompt.
     std::string text = frameAsText(screen);
@@ -235,7 +190,13 @@ class TerminalFrontend : public Frontend {
     std::fputs(explanations_.c_str(), stderr);
     std::fflush(stderr);
     delscreen(terminal_);
-    restoreHandlers(handlers_);
+  }
+
+  // The screen keeps a failure message in sight; one longer than its row had a name cut there,
+  // and goes to standard error whole.
+  void report(const char *message) override {
+    if (std::strlen(message) <= static_cast<size_t>(Screen::kColumns)) return;
+    explain(GlyphWriter().encode(cp437ToUtf8(message)).c_str());
   }
 
   void explain(const char *text) override {
@@ -261,6 +222,17 @@ class TerminalFrontend : public Frontend {
       move(std::max(shown_.row() - top, 0), shown_.column() - 1);
     }
     refresh();
+    if (!keypadSet_) {
+      sendNow(keypadOn_);
+      keypadSet_ = true;
+    }
+  }
+
+  // Curses writes to the descriptor and has nothing left in hand after a refresh; these bytes
+  // go straight behind what it wrote.
+  static void sendNow(const std::string &bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
   }
 
   void drawHint() {
@@ -274,24 +246,28 @@ class TerminalFrontend : public Frontend {
     move(y < LINES ? y : 0, 0);
   }
 
-  // After an Escape that curses could not read as a key: takes the rest of the sequence, so
-  // that none of its bytes arrives as a key of its own. Returns the Escape key for an Escape
-  // alone, the digit for a number pad key in application mode (ESC O p to ESC O y), and
-  // kOtherKey for every other sequence.
+  // After an Escape: takes the rest of its sequence, so that none of its bytes arrives as a
+  // key of its own, each byte within kSequenceMilliseconds of the one before. Returns the digit
+  // for a number pad key in application mode and kOtherKey for every other sequence, for an
+  // Escape alone and for an Escape with one other byte (Alt and a key).
   int readSequence() {
-    timeout(kEscapeMilliseconds);
-    wint_t next;
-    int first = wget_wch(stdscr, &next);
-    int kind = first;
-    int result = first == ERR ? kEscape : kOtherKey;
-    if (first == OK && next == L'O') {
-      // After O a single byte follows.
-      kind = wget_wch(stdscr, &next);
-      if (kind == OK && next >= L'p' && next <= L'y') result = '0' + static_cast<int>(next - L'p');
-    } else if (first == OK && next == L'[') {
-      // A control sequence ends with a byte from '@' to '~'.
+    timeout(kSequenceMilliseconds);
+    wint_t next = 0;
+    int kind = wget_wch(stdscr, &next);
+    int result = kOtherKey;
+    if (kind == OK && (next == L'O' || next == L'?')) {
+      // SS3: parameters (a modifier) and one final byte.
+      while ((kind = wget_wch(stdscr, &next)) == OK &&
+             ((next >= L'0' && next <= L'9') || next == L';')) {
+      }
+      if (kind == OK) result = keypadDigit(next);
+    } else if (kind == OK && next == L'[') {
+      // CSI: parameters and intermediates, then a final byte from '@' to '~'; the Linux
+      // console's function keys have one more '[' first.
+      bool first = true;
       while ((kind = wget_wch(stdscr, &next)) == OK) {
-        if (next >= 0x40 && next <= 0x7E) break;
+        if (next >= 0x40 && next <= 0x7E && !(first && next == L'[')) break;
+        first = false;
       }
     }
     // A resize is no part of the sequence; the redraw it asks for must not get lost.
@@ -312,17 +288,29 @@ class TerminalFrontend : public Frontend {
   }
 
   void leaveIfSignalled() {
-    if (caughtSignal != 0) leave(caughtSignal);
+    if (pendingSignal() != 0) leave(pendingSignal());
+    if (takeResumed()) {
+      // Back from Ctrl-Z: the terminal may show anything; every cell is drawn again.
+      clearok(curscr, TRUE);
+      refresh();
+    }
   }
 
   [[noreturn]] void leave(int signal) {
+    sendNow(keypadOff_);
     endwin();
     std::fflush(stdout);
+    // endwin gave the terminal back; the exit sequence a second time would move the cursor.
+    releaseTerminal();
     dieBy(signal);
   }
 
   SCREEN *terminal_;
-  SavedHandlers handlers_;
+  // Curses leaves the keypad to us, as it does not read its keys here; it sets the keypad's
+  // local mode at its first refresh, so the application mode follows that.
+  std::string keypadOn_;
+  std::string keypadOff_;
+  bool keypadSet_ = false;
   cchar_t glyphs_[256];
   bool finished_ = false;
   bool hintShown_ = false;
@@ -344,13 +332,14 @@ std::string whyNotFullScreen() {
   if (type == nullptr || *type == '\0') {
     return "typwahl: die Umgebungsvariable TERM ist nicht gesetzt" + lineByLine;
   }
-  const std::string cannotPlace = "typwahl: beim Terminaltyp '" + std::string(type) +
-                                  "' lässt sich der Cursor nicht positionieren";
+  const std::string name = safename(type);
+  const std::string cannotPlace =
+      "typwahl: beim Terminaltyp '" + name + "' lässt sich der Cursor nicht positionieren";
   int error = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
     // 1: a hardcopy terminal, described but without a screen to place anything on.
     if (error == 1) return cannotPlace + lineByLine;
-    return "typwahl: der Terminaltyp '" + std::string(type) + "' ist unbekannt" + lineByLine;
+    return "typwahl: der Terminaltyp '" + name + "' ist unbekannt" + lineByLine;
   }
   const char *address = tigetstr(const_cast<char *>("cup"));
   bool addressable = address != nullptr && address != reinterpret_cast<char *>(-1);
@@ -359,27 +348,38 @@ std::string whyNotFullScreen() {
   return "";
 }
 
+// What takes the terminal out of full-screen use, from its description: attributes off, the
+// cursor shown, the keypad's local mode, the normal screen.
+std::string exitSequence() {
+  return capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup");
+}
+
 }  // namespace
 
 Frontend *startTerminal(std::string &whyNot) {
   widenPlainAsciiLocale();
   whyNot = whyNotFullScreen();
   if (whyNot.empty()) {
-    SavedHandlers handlers = installHandlers();
+    termios settings;
+    if (tcgetattr(STDOUT_FILENO, &settings) == 0) holdTerminal(STDOUT_FILENO, settings);
     SCREEN *terminal = newterm(nullptr, stdout, stdin);
     if (terminal != nullptr) {
       set_term(terminal);
+      setExitSequence(exitSequence().c_str());
+      setResumeSequence((capability("smcup") + capability("smkx")).c_str());
       cbreak();
       noecho();
       nonl();
       intrflush(stdscr, FALSE);
-      keypad(stdscr, TRUE);
-      set_escdelay(kEscapeMilliseconds);
+      // The keys are read as the bytes the terminal sends and told apart here (readSequence):
+      // curses would name them by the terminal description, which differs between types for
+      // the same bytes. The keypad is still put in application mode, for its digits.
+      keypad(stdscr, FALSE);
       timeout(kPollMilliseconds);
       // Lives as long as the process: finish() may be the last thing that runs.
-      return new TerminalFrontend(terminal, handlers);
+      return new TerminalFrontend(terminal);
     }
-    restoreHandlers(handlers);
+    releaseTerminal();
     whyNot =
         "typwahl: das Terminal lässt sich nicht im Vollbildmodus nutzen; das Quiz läuft "
         "deshalb zeilenweise wie mit --lines.";

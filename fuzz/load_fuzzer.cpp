@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (readtextline(round, at) != length || std::strcmp(at, line) != 0) {
           fault("a recorded position is not its question's line");
         }
-        std::fclose(round);
+        closelineat(dat);
       }
       ++questions;
     }

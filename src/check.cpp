@@ -24,6 +24,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/plain.h"
+#include "console/safetext.h"
 #include "console/utf8.h"
 #include "src/questions.h"
 #include "src/screens.h"
@@ -218,8 +219,8 @@ int checkfile(FILE *dat, char message[kMessageSize]) {
   if (!scan->refused) return TRUE;
   char reason[kReasonSize];
   faultreason(scan->fault, reason);
-  std::snprintf(message, kMessageSize, "Fehler in %s, Zeile %ld: %s", dateiname, scan->faultline,
-                reason);
+  std::snprintf(message, kMessageSize, "Fehler in %s, Zeile %ld: %s",
+                screenname(dateiname, kScreenColumns / 2).c_str(), scan->faultline, reason);
   return FALSE;
 }
 
@@ -860,14 +861,15 @@ void addfault(void *context, long line, const char *reason) {
 std::string openfailure(const char *name) {
   struct stat status;
   if (stat(name, &status) != 0) return "die Datei fehlt";
-  if (!S_ISREG(status.st_mode)) return "keine gew\xC3\xB6hnliche Datei";
+  if (!S_ISREG(status.st_mode)) return "keine regul\xC3\xA4re Datei";
   return "die Datei ist nicht lesbar";
 }
 
 void writeline(FILE *out, const char *name, const std::string &utf8) {
   static const console::GlyphWriter writer;
   // Findings that never arrive must not pass for a clean file.
-  if (std::fprintf(out, "%s:%s\n", name, writer.encode(utf8).c_str()) < 0) {
+  if (std::fprintf(out, "%s:%s\n", writer.encode(console::safename(name)).c_str(),
+                   writer.encode(utf8).c_str()) < 0) {
     console::outputFailed(stderr, errno);
   }
 }

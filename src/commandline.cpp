@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "console/plain.h"
+#include "console/safetext.h"
 #include "src/check.h"
 #include "src/typwahl.h"
 
@@ -48,8 +49,10 @@ void writetext(FILE *out, const std::string &utf8) {
 // The argument that getopt_long refused, for the message about it.
 std::string refusedoption(char **argv) {
   const char *given = argv[optind - 1];
-  if (optopt != 0 && std::strncmp(given, "--", 2) != 0) return std::string("-") + char(optopt);
-  return given;
+  if (optopt != 0 && std::strncmp(given, "--", 2) != 0) {
+    return console::safename(std::string("-") + char(optopt));
+  }
+  return console::safename(given);
 }
 
 }  // namespace
@@ -96,7 +99,8 @@ CommandLine readcommandline(int argc, char **argv) {
   if (optind < argc) command.file = argv[optind];
   if (optind + 1 < argc && command.action != CommandLine::kMisuse) {
     command.action = CommandLine::kMisuse;
-    command.misuse = std::string("nur eine DATEI erlaubt, '") + argv[optind + 1] + "' ist zu viel";
+    command.misuse =
+        "nur eine DATEI erlaubt, '" + console::safename(argv[optind + 1]) + "' ist zu viel";
   }
   return command;
 }

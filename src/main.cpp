@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "console/console.h"
@@ -70,6 +71,8 @@ console::Frontend *chooseFrontend(bool lines) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  // Before anything is asked for: a failed allocation ends with a message, not an abort.
+  std::set_new_handler(outofmemory);
   openStandardDescriptors();
   std::setlocale(LC_ALL, "");
   bufferStandardOutput();

@@ -55,14 +55,10 @@ namespace {
 
 // Ends the run: the file is no longer the one that was checked, or a read failed.
 [[noreturn]] void endreading(FILE *dat) {
-  char message[kMessageSize];
   if (filestate(dat) == kFileChanged) {
-    std::snprintf(message, sizeof message, "%s wurde w\x84hrend des Spiels ver\x84ndert !:!",
-                  dateiname);
-  } else {
-    readfailure(dateiname, message, sizeof message);
+    endnamed("", dateiname, " wurde w\x84hrend des Spiels ver\x84ndert !:!", 1);
   }
-  endprogram(message, 1);
+  endnamed(kReadFailureBefore, dateiname, kReadFailureAfter, 1);
 }
 
 // The stream of one round's reading, from the line at `offset` on.
@@ -72,11 +68,10 @@ FILE *openround(FILE *dat, off_t offset) {
   return round;
 }
 
-// Closes it; what was read is the checked file's only if the file is still unchanged now.
+// Ends it; what was read is the checked file's only if its bytes and the file are unchanged.
 void closeround(FILE *dat, FILE *round) {
-  bool failed = std::ferror(round) != 0;
-  std::fclose(round);
-  if (failed || filestate(dat) != kFileUnchanged) endreading(dat);
+  (void)round;
+  if (closelineat(dat) != kFileUnchanged) endreading(dat);
 }
 
 }  // namespace

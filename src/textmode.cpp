@@ -16,6 +16,7 @@
 #include "src/textmode.h"
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,9 @@
 #include "console/cp437.h"
 #include "console/utf8.h"
 #include "src/questions.h"
+
+int (*statfile)(int fd, struct stat *status) = fstat;
+ssize_t (*readfile)(int fd, void *into, size_t room, off_t offset) = pread;
 
 namespace {
 
@@ -67,6 +71,55 @@ struct Tutf8decoder {
 inline unsigned counttopbits(uint64_t word) {
   return static_cast<unsigned>(((word >> 7) * 0x0101010101010101ull) >> 56);
 }
+
+// A digest of bytes that may come in pieces of any size: 32 bytes at a time mixed into four
+// 64-bit lanes that do not wait for each other, the same bytes giving the same digest however
+// they are cut. Against a file edited in place, not against an adversary: it only has to tell
+// two versions of one block apart, at about the speed the start-up pass reads.
+struct Tdigest {
+  static constexpr size_t kBlock = 32;
+  uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                      0x27D4EB2F165667C5ull};
+  uint64_t length = 0;
+  unsigned char pending[kBlock];
+  size_t waiting = 0;
+
+  static uint64_t mix(uint64_t state, uint64_t word) {
+    state ^= word * 0xC2B2AE3D27D4EB4Full;
+    return ((state << 31) | (state >> 33)) * 0x9E3779B185EBCA87ull;
+  }
+  void block(const unsigned char *bytes) {
+    for (int k = 0; k < 4; ++k) {
+      uint64_t word;
+      std::memcpy(&word, bytes + 8 * k, 8);
+      lane[k] = mix(lane[k], word);
+    }
+  }
+  void add(const unsigned char *bytes, size_t n) {
+    length += n;
+    if (waiting > 0) {
+      size_t take = std::min(n, kBlock - waiting);
+      std::memcpy(pending + waiting, bytes, take);
+      waiting += take;
+      bytes += take;
+      n -= take;
+      if (waiting < kBlock) return;
+      block(pending);
+      waiting = 0;
+    }
+    for (; n >= kBlock; n -= kBlock, bytes += kBlock) block(bytes);
+    std::memcpy(pending, bytes, n);
+    waiting = n;
+  }
+  uint64_t value() const {
+    Tdigest last = *this;
+    std::memset(last.pending + last.waiting, 0, kBlock - last.waiting);
+    last.block(last.pending);
+    uint64_t state = mix(length, last.lane[0]);
+    for (int k = 1; k < 4; ++k) state = mix(state, last.lane[k]);
+    return state ^ (state >> 29);
+  }
+};
 
 // The number of leading bytes below 0x80, up to `length`.
 size_t asciirun(const unsigned char *bytes, size_t length) {
@@ -179,7 +232,7 @@ bool isutf8(const Tutf8decoder &decoder) {
 ssize_t readat(int fd, void *into, size_t room, off_t offset) {
   ssize_t got;
   do {
-    got = pread(fd, into, room, offset);
+    got = readfile(fd, into, room, offset);
   } while (got < 0 && errno == EINTR);
   return got;
 }
@@ -201,6 +254,9 @@ struct Ttextsource {
   size_t rawpos = 0;
   size_t rawlength = 0;
   Tutf8decoder decoder;  // the UTF-8 sequence being decoded
+  // Where set, the bytes read below `digestend` go into `digest` as they come from the file.
+  Tdigest *digest = nullptr;
+  off_t digestend = 0;
 
   void restart(off_t at) {
     offset = at;
@@ -221,6 +277,9 @@ struct Ttextsource {
     if (got < 0) {
       readerror = true;
       return 0;
+    }
+    if (digest != nullptr && offset < digestend) {
+      digest->add(into, static_cast<size_t>(std::min<off_t>(got, digestend - offset)));
     }
     const void *ctrlz = std::memchr(into, kCtrlZ, static_cast<size_t>(got));
     if (ctrlz != nullptr) {
@@ -355,43 +414,42 @@ struct Tidentity {
   ino_t inode;
   off_t size;
   timespec modified;
-  timespec changed;
-  nlink_t links;
 };
 
 bool sametime(const timespec &a, const timespec &b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// Whether `now` is still the file of `before`. Renaming another file over it, or deleting it,
-// leaves the open file as it was but takes a link away, which sets its change time: that alone
-// is no change, and `before` takes the new state.
-bool sameidentity(Tidentity &before, const Tidentity &now) {
-  if (before.device != now.device || before.inode != now.inode || before.size != now.size ||
-      !sametime(before.modified, now.modified)) {
-    return false;
-  }
-  if (sametime(before.changed, now.changed)) return true;
-  if (now.links >= before.links) return false;
-  before.changed = now.changed;
-  before.links = now.links;
-  return true;
+// The cheap first test of whether `now` is still the file of `before`: a write changes the
+// modification time, unless it is put back, which the digests of the blocks catch. The change
+// time is no sign: chmod, ln, touch -a, a rename or a deletion set it and leave the bytes alone.
+bool sameidentity(const Tidentity &before, const Tidentity &now) {
+  return before.device == now.device && before.inode == now.inode && before.size == now.size &&
+         sametime(before.modified, now.modified);
 }
 
 bool identify(int fd, Tidentity &identity) {
   struct stat status;
-  if (fstat(fd, &status) != 0) return false;
-  identity = {status.st_dev,  status.st_ino,  status.st_size,
-              status.st_mtim, status.st_ctim, status.st_nlink};
+  if (statfile(fd, &status) != 0) return false;
+  identity = {status.st_dev, status.st_ino, status.st_size, status.st_mtim};
   return S_ISREG(status.st_mode);
 }
 
 struct Topenfile {
   FILE *stream = nullptr;
-  Ttextsource text;   // behind `stream`
-  Ttextsource round;  // behind the stream of openlineat
+  Ttextsource text;             // behind `stream`
+  Ttextsource round;            // behind the stream of openlineat
+  FILE *roundstream = nullptr;  // made once, at the first round, and kept for every other
   bool roundopen = false;
+  bool changed = false;  // a block read differed from the one the start-up pass read
   Tidentity identity;
+  // The blocks of the text, each from a recorded line to the next one (the first from the top,
+  // the last to the end of the text), and the digest the start-up pass made of each.
+  int blocks = 0;
+  off_t blockstart[kMaxQuestions + 2];
+  uint64_t blockdigest[kMaxQuestions + 1];
+  int roundblock = -1;  // the round's block, -1 for none
+  Tdigest rounddigest;  // of what the round has read of it so far
   bool encodingknown = false;
   Tscanned scan;
   unsigned char textraw[kTextChunk];
@@ -449,13 +507,13 @@ int closewholetext(void *cookie) {
   for (Topenfile *&open : openfiles) {
     if (open == file) open = nullptr;
   }
+  if (file->roundstream != nullptr) std::fclose(file->roundstream);
   int status = close(file->text.fd);
   delete file;
   return status;
 }
 
-int closeround(void *cookie) {
-  static_cast<Topenfile *>(cookie)->roundopen = false;
+int closeround(void *) {
   return 0;
 }
 
@@ -814,13 +872,67 @@ void scanchunk(Tscan &scan, const unsigned char *bytes, size_t length, off_t bas
   }
 }
 
+// The digests of the blocks, made beside the start-up pass. A block begins where a line that
+// begins with '?' does, which is known only once that line has been read to its end: the bytes
+// are taken up to the line being read, from the chunk in hand, or from the file again for the
+// part of a line that began in the chunk before.
+struct Tblockdigests {
+  Topenfile &file;
+  Tdigest current;
+  off_t fed = 0;  // the bytes before this are in a digest
+  long recorded = 0;
+
+  explicit Tblockdigests(Topenfile &open) : file(open) {
+    file.blocks = 0;
+    file.blockstart[0] = 0;
+  }
+
+  // Up to `upto`, the chunk `bytes` of `length` read at `base` in hand; false on a read error.
+  bool feed(off_t upto, const unsigned char *bytes, size_t length, off_t base) {
+    unsigned char again[1024];
+    while (fed < upto && fed < base) {
+      size_t room = static_cast<size_t>(std::min<off_t>(sizeof again, std::min(upto, base) - fed));
+      ssize_t got = readat(file.text.fd, again, room, fed);
+      if (got <= 0) return false;
+      current.add(again, static_cast<size_t>(got));
+      fed += got;
+    }
+    if (fed < upto) {
+      const off_t end = std::min<off_t>(upto, base + static_cast<off_t>(length));
+      current.add(bytes + (fed - base), static_cast<size_t>(end - fed));
+      fed = end;
+    }
+    return true;
+  }
+
+  void close(off_t next) {
+    file.blockdigest[file.blocks++] = current.value();
+    file.blockstart[file.blocks] = next;
+    current = Tdigest();
+  }
+
+  // After the chunk: the blocks that begin in what has been read, and the bytes up to the line
+  // being read.
+  bool follow(const Tscan &scan, const unsigned char *bytes, size_t length, off_t base) {
+    long known = std::min<long>(scan.questionsbelow, kMaxQuestions);
+    for (; recorded < known; ++recorded) {
+      if (!feed(scan.question[recorded], bytes, length, base)) return false;
+      close(scan.question[recorded]);
+    }
+    return feed(std::min<off_t>(scan.start, base + static_cast<off_t>(length)), bytes, length,
+                base);
+  }
+};
+
 // The start-up pass; false when the file cannot be read.
 bool scanfile(Topenfile &file) {
+  Tblockdigests digests(file);
   Tscan scan;
   off_t below[kMaxQuestions];
   scan.question = below;
   startline(scan, 0);
   off_t offset = 0;
+  off_t textend = 0;
   bool ctrlz = false;
   while (!ctrlz && !scan.stopped) {
     console::checkSignals();
@@ -843,13 +955,22 @@ bool scanfile(Topenfile &file) {
     if (scan.utf8possible && (scan.chunkbeyondascii || scan.decoder.inside())) {
       scan.utf8possible = addbytes(scan.decoder, bytes, length);
     }
-    if (!scan.linesdone) scanchunk(scan, bytes, length, offset);
+    if (!scan.linesdone) {
+      scanchunk(scan, bytes, length, offset);
+      if (!digests.follow(scan, bytes, length, offset)) return false;
+    }
     if (scan.linesdone && !scan.utf8possible) scan.stopped = true;
+    textend = offset + static_cast<off_t>(length);
     offset += got;
   }
   if (!scan.stopped) {
     // A last line without a line end is a line; an empty file is one empty line.
     if (!scan.linesdone && (scan.bytes > 0 || scan.number == 0)) finishline(scan, offset);
+    if (!scan.linesdone) {
+      scan.start = textend;
+      if (!digests.follow(scan, nullptr, 0, textend)) return false;
+      digests.close(textend);
+    }
     checkend(scan.check(kCp437));
     if (scan.utf8possible && !scan.mirrored) checkend(scan.check(kUtf8));
     file.encodingknown = true;
@@ -938,7 +1059,9 @@ Tfilestate filestate(FILE *dat) {
   Topenfile *file = fileof(dat);
   if (file == nullptr) return kFileUnreadable;
   Tidentity now;
-  if (!identify(file->text.fd, now) || !sameidentity(file->identity, now)) return kFileChanged;
+  if (file->changed || !identify(file->text.fd, now) || !sameidentity(file->identity, now)) {
+    return kFileChanged;
+  }
   if (file->text.readerror || file->round.readerror) return kFileUnreadable;
   return kFileUnchanged;
 }
@@ -949,12 +1072,52 @@ FILE *openlineat(FILE *dat, off_t offset) {
   if (!findencoding(*file)) return nullptr;
   file->round.utf8 = file->scan.utf8;
   file->round.restart(offset);
-  cookie_io_functions_t functions = {readround, nullptr, nullptr, closeround};
-  FILE *stream = fopencookie(file, "r", functions);
-  if (stream == nullptr) return nullptr;
-  setvbuf(stream, file->roundbuffer, _IOFBF, sizeof file->roundbuffer);
+  // The block that begins here, whose bytes the round's reads are compared with.
+  const off_t *starts = file->blockstart;
+  const off_t *start = std::lower_bound(starts, starts + file->blocks, offset);
+  file->roundblock = start < starts + file->blocks && *start == offset ? start - starts : -1;
+  file->rounddigest = Tdigest();
+  file->round.digest = file->roundblock < 0 ? nullptr : &file->rounddigest;
+  file->round.digestend = file->roundblock < 0 ? 0 : starts[file->roundblock + 1];
+  if (file->roundstream == nullptr) {
+    // Made once and kept, so that no round asks for memory: a quiz that has started can end.
+    cookie_io_functions_t functions = {readround, nullptr, nullptr, closeround};
+    file->roundstream = fopencookie(file, "r", functions);
+    if (file->roundstream == nullptr) return nullptr;
+    setvbuf(file->roundstream, file->roundbuffer, _IOFBF, sizeof file->roundbuffer);
+  } else {
+    // What the last round left in the buffer is of another block.
+    __fpurge(file->roundstream);
+    clearerr(file->roundstream);
+  }
   file->roundopen = true;
-  return stream;
+  return file->roundstream;
+}
+
+Tfilestate closelineat(FILE *dat) {
+  Topenfile *file = fileof(dat);
+  if (file == nullptr || !file->roundopen) return kFileUnreadable;
+  file->roundopen = false;
+  bool failed = std::ferror(file->roundstream) != 0;
+  Ttextsource &round = file->round;
+  if (!failed && file->roundblock >= 0) {
+    // The rest of the block, which the round had no need to read.
+    const off_t end = round.digestend;
+    off_t at = file->blockstart[file->roundblock] + static_cast<off_t>(file->rounddigest.length);
+    while (at < end && !round.readerror) {
+      size_t room = static_cast<size_t>(std::min<off_t>(sizeof file->roundraw, end - at));
+      ssize_t got = readat(round.fd, file->roundraw, room, at);
+      if (got <= 0) break;
+      file->rounddigest.add(file->roundraw, static_cast<size_t>(got));
+      at += got;
+    }
+    if (at < end || file->rounddigest.value() != file->blockdigest[file->roundblock]) {
+      file->changed = true;
+    }
+  }
+  round.digest = nullptr;
+  Tfilestate state = filestate(dat);
+  return failed && state == kFileUnchanged ? kFileUnreadable : state;
 }
 
 long long readtextline(FILE *dat, char *text) {

@@ -5,6 +5,7 @@
 // rounds then read only their question's block.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -57,12 +58,23 @@ constexpr int kLineBuffer = sizeof(LONGSTRING) + 2;
 // returns -1 with an empty `text`, and the stream is at its end. An empty file is one empty line.
 long long readtextline(FILE *dat, char *text);
 
-// A second stream over the file of `dat` that begins at the line starting at `offset` (one of
-// the recorded positions); one at a time, closed with std::fclose. Null when the file is no
-// longer the one the start-up pass read.
-FILE *openlineat(FILE *dat, off_t offset);
-
 // Whether the file of `dat` is still the one the start-up pass read (device, inode, size and
-// the times of the last change), and whether every read since went well.
+// modification time, and every block a round has read the same bytes as then), and whether
+// every read since went well.
 enum Tfilestate { kFileUnchanged, kFileChanged, kFileUnreadable };
 Tfilestate filestate(FILE *dat);
+
+// A second stream over the file of `dat` that begins at the line starting at `offset` (one of
+// the recorded positions), for one round's reading; one at a time, ended with closelineat.
+// Null when the file is no longer the one the start-up pass read. The stream is made once and
+// then used again, so that a round asks for no memory.
+FILE *openlineat(FILE *dat, off_t offset);
+
+// Ends the round's reading: the bytes of the block that it began at, read by the round and
+// then to the block's end, are compared with those of the start-up pass. Returns the file's
+// state after it.
+Tfilestate closelineat(FILE *dat);
+
+// How the file's status and bytes are read, a seam as the clock is: tests put stand-ins here.
+extern int (*statfile)(int fd, struct stat *status);
+extern ssize_t (*readfile)(int fd, void *into, size_t room, off_t offset);

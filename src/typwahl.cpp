@@ -13,6 +13,11 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/plain.h"
+#include "console/reasons.h"
+#include "console/safetext.h"
+#include "console/signals.h"
+#include "console/utf8.h"
 #include "src/check.h"
 #include "src/questions.h"
 #include "src/scoring.h"
@@ -35,35 +40,70 @@ void resetrun() {
   std::memset(liste, 0, sizeof liste);
 }
 
-void endprogram(const char *message, int status) {
+void endprogram(const char *message, int status, const char *whole) {
   console::clear();
   console::put(message);
-  console::report(message);
+  console::report(whole != nullptr ? whole : message);
   console::finish();
   exitprogram(status);
   std::abort();  // exitprogram does not return
 }
 
+void outofmemory() {
+  console::giveBackTerminal();
+  static const char kMessage[] = "typwahl: zu wenig Speicher\n";
+  if (write(STDERR_FILENO, kMessage, sizeof kMessage - 1) < 0) {
+    // Standard error is gone; the status still tells.
+  }
+  _exit(1);
+}
+
+std::string screenname(const char *name, size_t width) {
+  const std::string safe = console::shortenmiddle(console::safename(name), width);
+  std::string shown;
+  utf8::Decoder decoder;
+  for (unsigned char byte : safe) {
+    char32_t character = decoder.add(byte);
+    if (character == utf8::kMore) continue;
+    // The safe form is valid UTF-8 throughout.
+    shown += static_cast<char>(character == utf8::kInvalid ? '?' : cp437ofcharacter(character));
+  }
+  return shown;
+}
+
+void endnamed(const char *before, const char *name, const char *after, int status) {
+  const size_t fixed = std::strlen(before) + std::strlen(after);
+  const size_t room = fixed < kScreenColumns ? kScreenColumns - fixed : 1;
+  const std::string shown = before + screenname(name, room) + after;
+  const std::string whole = before + screenname(name, std::string::npos) + after;
+  endprogram(shown.c_str(), status, whole.c_str());
+}
+
 void readfailure(const char *name, char *message, size_t size) {
-  std::snprintf(message, size, "Fehler beim einlesen von %s !:!", name);
+  std::snprintf(message, size, "%s%s%s", kReadFailureBefore,
+                screenname(name, kScreenColumns - std::strlen(kReadFailureBefore) -
+                                     std::strlen(kReadFailureAfter))
+                    .c_str(),
+                kReadFailureAfter);
 }
 
 namespace {
 
-// For standard error: the folder that was searched and the system's reason, which the screen's
-// message leaves out. The file is looked at again, for an open that found a folder or a pipe
-// did not fail and left no reason behind.
+// For standard error: the folder that was searched and the reason, which the screen's message
+// leaves out, in the locale's encoding. The file is looked at again, for an open that found a
+// folder or a pipe did not fail and left no reason behind.
 void explainopenfailure(const char *name, int error) {
   struct stat status;
-  const char *reason;
+  const char *reason = nullptr;
+  bool folderitself = false;
   if (stat(name, &status) != 0) {
-    reason = std::strerror(errno);
+    reason = console::reasonof(errno);
   } else if (S_ISDIR(status.st_mode)) {
-    reason = std::strerror(EISDIR);
+    folderitself = true;
   } else if (!S_ISREG(status.st_mode)) {
-    reason = "keine normale Datei";
+    reason = "keine reguläre Datei";
   } else {
-    reason = std::strerror(error != 0 ? error : EIO);
+    reason = console::reasonof(error != 0 ? error : EIO);
   }
   const char *slash = std::strrchr(name, '/');
   std::string folder = slash == nullptr ? "." : std::string(name, slash - name + 1);
@@ -74,8 +114,13 @@ void explainopenfailure(const char *name, int error) {
       folder = folder == "." ? std::string(cwd) : std::string(cwd) + "/" + folder;
     }
   }
-  std::string line = "typwahl: " + file + " im Ordner " + folder + ": " + reason;
-  console::explain(line.c_str());
+  file = console::safename(file);
+  folder = console::safename(folder);
+  std::string line = folderitself
+                         ? "typwahl: " + folder + (folder.back() == '/' ? "" : "/") + file +
+                               " ist ein Ordner, keine Datei"
+                         : "typwahl: " + file + " im Ordner " + folder + " nicht lesbar: " + reason;
+  console::explain(console::GlyphWriter().encode(line).c_str());
 }
 
 }  // namespace
@@ -84,11 +129,10 @@ FILE *openfile(const char *name, const char *mode) {
   (void)mode;  // always read-only text mode
   errno = 0;
   FILE *dat = opentextmode(name);
+  if (dat == nullptr && errno == ENOMEM) outofmemory();
   if (dat == nullptr) {
     explainopenfailure(name, errno);
-    char message[kMessageSize];
-    readfailure(name, message, sizeof message);
-    endprogram(message, 1);
+    endnamed(kReadFailureBefore, name, kReadFailureAfter, 1);
   }
   return dat;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "src/records.h"
 
@@ -20,11 +21,33 @@ extern const char *dateiname;
 // closing message.
 void typwahl(const char *name = kQuestionFile);
 
-// Ends the program after a failure shown at the top left of a cleared screen.
-[[noreturn]] void endprogram(const char *message, int status);
+// Ends the program after a failure shown at the top left of a cleared screen; `whole`, where
+// given, is the message as the front end reports it beyond the screen (standard error), with
+// a name that the screen's `message` had to cut. Both in CP437.
+[[noreturn]] void endprogram(const char *message, int status, const char *whole = nullptr);
+
+// The screen's columns, which a message with a name in it is fitted to.
+constexpr size_t kScreenColumns = 80;
+
+// The question file's name `name` for a message: in the safe form (no control of it reaches
+// the terminal), in CP437 as the file's text is shown, at most `width` characters, cut in its
+// middle where it is longer.
+std::string screenname(const char *name, size_t width);
+
+// Ends the program with the message `before` NAME `after`: on the screen with the name cut to
+// keep the whole message on its row, beyond the screen with the whole name.
+[[noreturn]] void endnamed(const char *before, const char *name, const char *after, int status);
+
+constexpr char kReadFailureBefore[] = "Fehler beim einlesen von ";
+constexpr char kReadFailureAfter[] = " !:!";
+
+// Memory has run out: the terminal given back, "typwahl: zu wenig Speicher" on standard error,
+// status 1; with no memory asked for on the way, and never an abort. The new-handler of the
+// process, and called where a library reports ENOMEM.
+[[noreturn]] void outofmemory();
 
 // The message for a question file `name` that cannot be opened or read, "Fehler beim einlesen
-// von DATEI !:!", into `message` of `size` bytes.
+// von DATEI !:!", into `message` of `size` bytes, the name fitted to the screen's row.
 void readfailure(const char *name, char *message, size_t size);
 
 // How the process ends; a test that plays in-process puts its own here.

@@ -195,7 +195,7 @@ TEST(Check, AFileThatCannotBeReadIsAFault) {
     EXPECT_EQ(1, checked.status) << name;
   }
   EXPECT_EQ(std::vector<std::string>{" Fehler: die Datei fehlt"}, check("fehlt.dat").findings);
-  EXPECT_EQ(std::vector<std::string>{" Fehler: keine gewöhnliche Datei"}, check("ordner").findings);
+  EXPECT_EQ(std::vector<std::string>{" Fehler: keine reguläre Datei"}, check("ordner").findings);
 }
 
 TEST(Check, TheNotesSayWhereEachClassCanScoreAndHowMuch) {

@@ -379,3 +379,25 @@ TEST(SafeText, ShowsEveryControlEscapedAndKeepsTheRest) {
   };
   for (const auto &c : cases) EXPECT_EQ(c.expected, console::safetext(c.bytes)) << c.bytes;
 }
+
+TEST(SafeText, AShortenedNameKeepsItsEndsAndNeverCutsAnEscapeOrACharacter) {
+  const struct {
+    std::string text;
+    size_t width;
+    std::string expected;
+  } cases[] = {
+      {"kurz.dat", 8, "kurz.dat"},
+      {"abcdefghijklmnop", 10, "ab...lmnop"},
+      // UTF-8 characters count one each.
+      {"\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c", 6,
+       "\xc3\x9c...\xc3\x9c\xc3\x9c"},
+      // An escape is four or six columns, and goes whole or not at all.
+      {"\\x1B\\x1Babcdefgh", 10, "...bcdefgh"},
+      {"abcdefgh\\u202E", 10, "ab..."},
+      {"abcdefgh\\u202E", 12, "abc...\\u202E"},
+      {"abcdef", 2, ".."},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(c.expected, console::shortenmiddle(c.text, c.width)) << c.text << " in " << c.width;
+  }
+}

@@ -5,6 +5,7 @@
 #include "src/questions.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -540,25 +541,41 @@ class ChangingFrontend : public harness::ScriptFrontend {
   const char *change_;
 };
 
-TEST(ChangedFile, AChangeInPlaceEndsTheRunButARenameOrDeletionDoesNot) {
+TEST(ChangedFile, AChangeOfTheBytesEndsTheRunAndNothingElseDoes) {
   const std::string quiz = "K;L\n?Eins\n!a\nK\n\n?Zwei\n!b\nL\n\n?Drei\n!c\nK\n";
   const std::string changed = harness::screen("typwahl.dat wurde während des Spiels verändert !:!");
+  // The same size, other answers, the times put back from a copy kept with them.
+  const std::string sameSize =
+      "cp -p typwahl.dat times && printf 'K;L\\n?Eins\\n!x\\nK\\n\\n?Zwei\\n!y\\nL\\n\\n?Drei\\n"
+      "!z\\nK\\n' > typwahl.dat && touch -r times typwahl.dat";
   struct Case {
-    const char *change;
+    std::string before;  // done before the run starts
+    std::string change;  // done while the first question waits
     bool ends;
   } cases[] = {
-      {": > typwahl.dat", true},
-      {"cp typwahl.dat copy && cat copy > typwahl.dat", true},  // the same bytes rewritten
-      {"cp typwahl.dat copy && : > typwahl.dat && cat copy > typwahl.dat", true},
-      {"printf 'K;L\\n?Eins\\n!x\\nK\\n\\n?Zwei\\n!y\\nL\\n\\n?Drei\\n!z\\nK\\n' > typwahl.dat",
+      {"", ": > typwahl.dat", true},
+      // The same bytes written again: the new modification time alone ends the run.
+      {"", "cp typwahl.dat copy && cat copy > typwahl.dat && touch -m -d @1000000000 typwahl.dat",
        true},
-      {"cp typwahl.dat copy && echo '?Neu' >> copy && mv copy typwahl.dat", false},
-      {"rm typwahl.dat", false},
+      {"", "cp typwahl.dat copy && : > typwahl.dat && cat copy > typwahl.dat", true},
+      {"", sameSize, true},
+      // A link taken away at the same moment changes nothing of that.
+      {"ln typwahl.dat second", sameSize + " && rm second", true},
+      {"", "cp typwahl.dat copy && echo '?Neu' >> copy && mv copy typwahl.dat", false},
+      {"", "rm typwahl.dat", false},
+      {"", "mv typwahl.dat renamed", false},
+      {"", "chmod 400 typwahl.dat", false},
+      {"", "ln typwahl.dat second", false},
+      {"ln typwahl.dat second", "rm second", false},
+      {"", "touch -a -d @1000000000 typwahl.dat", false},
   };
   for (const Case &c : cases) {
     harness::ScratchFolder folder;
     folder.write("typwahl.dat", quiz);
-    ChangingFrontend frontend(c.change);
+    if (!c.before.empty()) {
+      ASSERT_EQ(0, std::system(c.before.c_str())) << c.before;
+    }
+    ChangingFrontend frontend(c.change.c_str());
     int status = harness::runQuiz(frontend, 0);
     if (c.ends) {
       EXPECT_EQ(1, status) << c.change;
@@ -575,6 +592,34 @@ TEST(ChangedFile, AChangeInPlaceEndsTheRunButARenameOrDeletionDoesNot) {
           << c.change;
     }
   }
+}
+
+// Where the second chunk of a round's read begins; the stand-in below changes what it reads.
+off_t changedAt = -1;
+
+ssize_t readChangedBetweenChunks(int fd, void *into, size_t room, off_t offset) {
+  ssize_t got = pread(fd, into, room, offset);
+  if (offset == changedAt && got > 0) static_cast<char *>(into)[0] ^= 1;
+  return got;
+}
+
+TEST(ChangedFile, AChangeBetweenTwoChunksOfOneRoundsReadEndsTheRun) {
+  // One question whose block is longer than a round's chunk (4 KiB): seven long answers.
+  std::string names;
+  for (int n = 0; n < 6; ++n) names += (n ? ";" : "") + std::string(79, 'K');
+  const std::string top = "K;L\n";
+  std::string quiz = top + "?Eins\n";
+  for (int a = 0; a < 7; ++a) quiz += "!" + std::string(250, 'a' + a) + "\n" + names + "\n";
+  ASSERT_GT(quiz.size(), top.size() + (1 << 12) + 100);
+  harness::ScratchFolder folder;
+  folder.write("typwahl.dat", quiz);
+  changedAt = static_cast<off_t>(top.size() + (1 << 12));
+  harness::Override<decltype(readfile)> reading(readfile, readChangedBetweenChunks);
+  harness::ScriptFrontend frontend(harness::keys("1"));
+  EXPECT_EQ(1, harness::runQuiz(frontend, 0));
+  EXPECT_EQ(0u, frontend.waits.size());
+  EXPECT_EQ(harness::screen("typwahl.dat wurde während des Spiels verändert !:!"),
+            frontend.last.text());
 }
 
 bool questionFileOpen() {

@@ -25,6 +25,7 @@ struct Setup {
   Output output = Output::kFile;
   bool ignoreSigpipe = false;  // as a caller may leave it
   bool lines = false;          // played with --lines
+  std::string file;            // the question file named on the command line, if any
 };
 
 struct Ending {
@@ -58,8 +59,12 @@ Ending launch(const Setup &setup) {
     if (setup.input == Input::kClosed) close(STDIN_FILENO);
     if (setup.output == Output::kClosed) close(STDOUT_FILENO);
     setenv("LC_ALL", "C.UTF-8", 1);
-    execl(TYPWAHL_BINARY, "typwahl", setup.lines ? "--lines" : static_cast<char *>(nullptr),
-          static_cast<char *>(nullptr));
+    // The program's name, --lines where asked for, the question file where one is named.
+    const char *arguments[4] = {"typwahl", nullptr, nullptr, nullptr};
+    int count = 1;
+    if (setup.lines) arguments[count++] = "--lines";
+    if (!setup.file.empty()) arguments[count++] = setup.file.c_str();
+    execv(TYPWAHL_BINARY, const_cast<char *const *>(arguments));
     _exit(127);
   }
   if (pipeEnds[1] >= 0) close(pipeEnds[1]);
@@ -74,19 +79,23 @@ const char kQuiz[] = "X;Y\n?Erste\n!Ja\nX\n!Nein\nY\n\n?Zweite\n!Ja\nX\n!Nein\nY
 
 struct WriteFailureCase {
   const char *what;
-  Setup setup;
+  ::Setup setup;
   const char *reason;  // null: ended by SIGPIPE
 };
 
 TEST(Streams, AFailedWriteOfTheScreenEndsWithStatus1AndTheReason) {
   const WriteFailureCase cases[] = {
-      {"a full device", {Input::kKeys, Output::kFull, false}, "No space left on device"},
-      {"closed standard output", {Input::kKeys, Output::kClosed, false}, "Bad file descriptor"},
+      {"a full device",
+       {Input::kKeys, Output::kFull, false, false, {}},
+       "kein Speicherplatz mehr frei"},
+      {"closed standard output",
+       {Input::kKeys, Output::kClosed, false, false, {}},
+       "die Ausgabe ist geschlossen"},
       {"a pipe without reader, SIGPIPE ignored",
-       {Input::kKeys, Output::kReaderGone, true},
-       "Broken pipe"},
+       {Input::kKeys, Output::kReaderGone, true, false, {}},
+       "niemand liest die Ausgabe mehr"},
       // The convention for filters: the pipe's end ends the program by the signal.
-      {"a pipe without reader", {Input::kKeys, Output::kReaderGone, false}, nullptr},
+      {"a pipe without reader", {Input::kKeys, Output::kReaderGone, false, false, {}}, nullptr},
   };
   for (const WriteFailureCase &c : cases) {
     harness::ScratchFolder folder;
@@ -151,7 +160,7 @@ TEST(Streams, WithStandardInputClosedTheQuestionFileIsNotReadAsKeys) {
   for (int line = 0; line < 20000; ++line) ones += "1111111111\n";
   harness::ScratchFolder folder;
   folder.write("typwahl.dat", kQuiz + ("\n" + ones));
-  Ending ending = launch({Input::kClosed, Output::kFile, false});
+  Ending ending = launch({Input::kClosed, Output::kFile, false, false, {}});
   EXPECT_TRUE(ending.exitedWith(0)) << ending.wait;
   EXPECT_EQ("", ending.errors);
   EXPECT_NE(std::string::npos, ending.out.find(" Das Programm wurde beendet.\n"));
@@ -166,11 +175,13 @@ struct OpenFailureCase {
 
 TEST(Streams, AQuestionFileThatCannotBeOpenedIsExplainedOnStandardError) {
   const OpenFailureCase cases[] = {
-      {"missing", "true", "No such file or directory"},
-      {"a folder", "mkdir typwahl.dat", "Is a directory"},
-      {"a pipe", "mkfifo typwahl.dat", "keine normale Datei"},
-      {"a device", "ln -s /dev/zero typwahl.dat", "keine normale Datei"},
-      {"a link to nowhere", "ln -s nowhere typwahl.dat", "No such file or directory"},
+      {"missing", "true", " nicht lesbar: Datei nicht gefunden"},
+      {"a folder", "mkdir typwahl.dat", nullptr},
+      {"a pipe", "mkfifo typwahl.dat", " nicht lesbar: keine reguläre Datei"},
+      {"a device", "ln -s /dev/zero typwahl.dat", " nicht lesbar: keine reguläre Datei"},
+      {"a link to nowhere", "ln -s nowhere typwahl.dat", " nicht lesbar: Datei nicht gefunden"},
+      {"not readable", "touch typwahl.dat && chmod 0 typwahl.dat",
+       " nicht lesbar: keine Leserechte"},
   };
   for (const OpenFailureCase &c : cases) {
     harness::ScratchFolder folder;
@@ -178,12 +189,19 @@ TEST(Streams, AQuestionFileThatCannotBeOpenedIsExplainedOnStandardError) {
     folder.write("keys", "");
     char here[PATH_MAX];
     ASSERT_NE(nullptr, realpath(".", here));
+    // Root reads what it likes.
+    if (geteuid() == 0 &&
+        std::string(c.reason ? c.reason : "").find("Leserechte") != std::string::npos) {
+      continue;
+    }
     Ending ending = launch({});
     EXPECT_TRUE(ending.exitedWith(1)) << c.what;
     // The screen's message first, as before, then the folder and the reason.
-    EXPECT_EQ("Fehler beim einlesen von typwahl.dat !:!\ntypwahl: typwahl.dat im Ordner " +
-                  std::string(here) + ": " + c.reason + "\n",
-              ending.errors)
+    const std::string explanation =
+        c.reason == nullptr
+            ? "typwahl: " + std::string(here) + "/typwahl.dat ist ein Ordner, keine Datei"
+            : "typwahl: typwahl.dat im Ordner " + std::string(here) + c.reason;
+    EXPECT_EQ("Fehler beim einlesen von typwahl.dat !:!\n" + explanation + "\n", ending.errors)
         << c.what;
   }
 }
@@ -212,12 +230,76 @@ TEST(Streams, LineByLineEveryFailureReadsAsInPlainMode) {
     folder.write("keys", "10");
     Ending endings[2];
     for (bool lines : {false, true}) {
-      endings[lines] = launch({Input::kKeys, c.output, c.ignoreSigpipe, lines});
+      endings[lines] = launch({Input::kKeys, c.output, c.ignoreSigpipe, lines, {}});
     }
     EXPECT_EQ(endings[0].wait, endings[1].wait) << c.what;
     EXPECT_EQ(endings[0].errors, endings[1].errors) << c.what;
     EXPECT_NE(0, endings[1].wait) << c.what;
   }
+}
+
+// The first row of the last frame on standard output.
+std::string firstRowOfLastFrame(const std::string &out) {
+  size_t start = out.rfind("\f\n", out.size() - 3);
+  start = start == std::string::npos ? 0 : start + 2;
+  return out.substr(start, out.find('\n', start) - start);
+}
+
+TEST(Streams, ANameReachesTheMessagesSafeAsTypedAndWithItsReasonOnTheRow) {
+  const std::string longFolder =
+      std::string(60, 'o') + "/" + std::string(60, 'r') + "/" + std::string(60, 'd');
+  struct Case {
+    const char *what;
+    std::string name;
+    std::string shown;     // in the message on the screen and on standard error
+    std::string onScreen;  // the screen's row 1, where the name must be cut
+  } cases[] = {
+      {"controls", "nix\x1B]2;X\a\x1B[2J.dat", "nix\\x1B]2;X\\x07\\x1B[2J.dat", ""},
+      {"a bidirectional override", "abc\u202Etad.txt", "abc\\u202Etad.txt", ""},
+      {"UTF-8", "Übung.dat", "Übung.dat", ""},
+      {"a long path", longFolder + "/fehlt.dat", longFolder + "/fehlt.dat",
+       "Fehler beim einlesen von " + std::string(16, 'o') + "..." + std::string(22, 'd') +
+           "/fehlt.dat !:!"},
+  };
+  for (const Case &c : cases) {
+    harness::ScratchFolder folder;
+    folder.write("keys", "");
+    char here[PATH_MAX];
+    ASSERT_NE(nullptr, realpath(".", here));
+    ::Setup setup;
+    setup.file = c.name;
+    Ending ending = launch(setup);
+    EXPECT_TRUE(ending.exitedWith(1)) << c.what;
+    const std::string message = "Fehler beim einlesen von " + c.shown + " !:!";
+    const size_t slash = c.shown.rfind('/');
+    const std::string file = slash == std::string::npos ? c.shown : c.shown.substr(slash + 1);
+    const std::string in =
+        slash == std::string::npos ? here : std::string(here) + "/" + c.shown.substr(0, slash + 1);
+    EXPECT_EQ(message + "\ntypwahl: " + file + " im Ordner " + in +
+                  " nicht lesbar: Datei nicht gefunden\n",
+              ending.errors)
+        << c.what;
+    EXPECT_EQ(c.onScreen.empty() ? message : c.onScreen, firstRowOfLastFrame(ending.out)) << c.what;
+    // The whole message stands on its row: it is as wide as the row at most.
+    EXPECT_LE(firstRowOfLastFrame(ending.out).size(), 80u) << c.what;
+  }
+}
+
+TEST(Streams, AMissingFileIsExplainedWhenTheScreenCannotBeWritten) {
+  harness::ScratchFolder folder;
+  folder.write("keys", "");
+  char here[PATH_MAX];
+  ASSERT_NE(nullptr, realpath(".", here));
+  ::Setup setup;
+  setup.output = Output::kFull;
+  setup.file = "fehlt.dat";
+  Ending ending = launch(setup);
+  EXPECT_TRUE(ending.exitedWith(1));
+  EXPECT_EQ("Fehler beim einlesen von fehlt.dat !:!\ntypwahl: fehlt.dat im Ordner " +
+                std::string(here) +
+                " nicht lesbar: Datei nicht gefunden\ntypwahl: Fehler beim Schreiben der "
+                "Ausgabe: kein Speicherplatz mehr frei\n",
+            ending.errors);
 }
 
 }  // namespace

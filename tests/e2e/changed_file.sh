@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# typwahl.dat truncated or rewritten in place while a question waits: the next round ends the
-# program on a cleared screen with the message on row 1, terminal restored, status 1. A file
-# renamed over it changes nothing: the run plays the file it checked.
+# typwahl.dat truncated or rewritten in place while a question waits, also with its size and
+# times kept and a link taken away at the same moment: the next round ends the program on a
+# cleared screen with the message on row 1, terminal restored, status 1. A file renamed over
+# it, chmod or touch -a change nothing: the run plays the file it checked.
 
 # shellcheck source=SCRIPTDIR/lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -13,12 +14,15 @@ cases=(
   # change | ends
   ': > typwahl.dat|yes'
   'cp typwahl.dat copy && cat copy > typwahl.dat|yes'
+  'cp -p typwahl.dat times && sed "s/Uhr/uhr/; s/zehn/Zehn/" times > typwahl.dat && touch -r times typwahl.dat && rm second|yes'
   'cp typwahl.dat copy && printf "K\n" >> copy && mv copy typwahl.dat|no'
+  'chmod 400 typwahl.dat && touch -a typwahl.dat|no'
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r change ends <<<"$case"
   echo "$change"
   write_small_quiz "$work"
+  ln -f "$work/typwahl.dat" "$work/second"
   run_in_pane "$binary"
   wait_for_question
   (cd "$work" && eval "$change")

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Ctrl-C, Ctrl-\, SIGTERM and SIGHUP while the program waits at a question: it restores the
+# Every signal that would end the program while it waits at a question (Ctrl-C, Ctrl-\, kill
+# with any of the signals whose default ends a process, the crash signals too): it restores the
 # terminal (settings and modes), then ends by that same signal, so that the shell shows 128 +
-# the signal's number and a calling program sees the death by signal.
+# the signal's number and a calling program sees the death by signal. A signal that the caller
+# ignores stays ignored; Ctrl-\ leaves no core file; Ctrl-Z gives the shell its terminal as it
+# was until fg; a terminal that goes away while SIGHUP is ignored still ends the program.
 
 # shellcheck source=SCRIPTDIR/lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -13,26 +16,80 @@ modes='#{alternate_on} #{keypad_cursor_flag} #{keypad_flag} #{cursor_flag}'
 shell_modes=$(pane_value "$modes")
 
 cases=(
-  # how | signal | status
-  'C-c|INT|130'
-  'C-\|QUIT|131'
-  'kill|TERM|143'
-  'kill|HUP|129'
+  # how | signal
+  'C-c|INT'
+  'C-\|QUIT'
 )
+for signal in TERM HUP ALRM USR1 USR2 PIPE VTALRM PROF XCPU XFSZ SYS TRAP SEGV BUS FPE ILL ABRT \
+  RTMIN; do
+  cases+=("kill|$signal")
+done
 for case in "${cases[@]}"; do
-  IFS='|' read -r how signal status <<<"$case"
+  IFS='|' read -r how signal <<<"$case"
   echo "SIG$signal by $how"
-  run_in_pane "$binary"
+  # A crash signal would dump core where the limit allows it; the folder is the test's own.
+  run_in_pane bash -c "ulimit -c 0; exec \"\$0\"" "$binary"
   wait_for_question
   if [ "$how" != kill ]; then
     tm send-keys -t "$pane" "$how"
   else
     kill -s "$signal" "$(cat "$work/pid")"
   fi
-  expect_exit "$status"
+  expect_exit $((128 + $(kill -l "$signal")))
   [ "$(ended_by)" = "signal $(kill -l "$signal")" ] ||
     fail "after SIG$signal the program ended by '$(ended_by)', not by the signal"
   [ "$(pane_value "$modes")" = "$shell_modes" ] ||
     fail "after SIG$signal the terminal modes are '$(pane_value "$modes")', before '$shell_modes'"
+done
+
+echo "Ctrl-C ignored by the caller"
+run_in_pane bash -c "trap '' INT; exec \"\$0\"" "$binary"
+wait_for_question
+tm send-keys -t "$pane" C-c
+sleep 0.5
+program_ended && fail "an ignored SIGINT ended the program ($(ended_by))"
+waits_at_question || fail "an ignored SIGINT left the question"
+tm send-keys -t "$pane" 0
+expect_exit 0
+
+echo "Ctrl-\\ where a core file could be written"
+pattern=$(cat /proc/sys/kernel/core_pattern 2>/dev/null || echo '|')
+if [ "${pattern:0:1}" != '|' ] && [ "$(ulimit -Hc)" != 0 ]; then
+  rm -f "$work"/core*
+  run_in_pane bash -c "ulimit -c unlimited; exec \"\$0\"" "$binary"
+  wait_for_question
+  tm send-keys -t "$pane" "C-\\"
+  expect_exit 131
+  if compgen -G "$work/core*" >/dev/null; then fail "Ctrl-\\ left a core file"; fi
+else
+  echo "  skipped: core files go to '$pattern' or are not allowed"
+fi
+
+echo "Ctrl-Z and fg"
+run_in_pane "$binary"
+wait_for_question
+tm send-keys -t "$pane" C-z
+wait_until "the shell prompt while the quiz is stopped" prompt_is_last
+[ "$(pane_value "$modes")" = "$shell_modes" ] ||
+  fail "while stopped the terminal modes are '$(pane_value "$modes")', before '$shell_modes'"
+tm send-keys -t "$pane" fg Enter
+wait_for_question
+[ "$(pane_value '#{keypad_flag}')" = 1 ] || fail "after fg the keypad is not in application mode"
+tm send-keys -t "$pane" 0
+expect_exit 0
+
+# Last: the terminal goes with the server.
+echo "the terminal goes away while SIGHUP is ignored"
+run_in_pane bash -c "trap '' HUP; exec \"\$0\"" "$binary"
+wait_for_question
+pid=$(cat "$work/pid")
+tm kill-server
+gone() {
+  [ ! -e "/proc/$pid" ] || [ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)" = Z ]
+}
+deadline=$((SECONDS + 5))
+until gone; do
+  ((SECONDS < deadline)) || { echo "FAIL: the program still runs without its terminal" >&2; exit 1; }
+  sleep 0.1
 done
 echo "PASS"

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+// The terminal given back on every signal that would end the process: for any front end that
+// changes the terminal's settings or modes (full screen, keypad, raw keys) and must not leave
+// them behind when the program is killed, interrupted or crashes.
+#pragma once
+
+#include <termios.h>
+
+namespace console {
+
+// Holds the terminal from now on: `settings` are what `fd` is put back to on the way out.
+// Installs a handler for
+// every signal whose default action ends the process, except those that the caller ignores
+// (nohup, a job in the background), which stay ignored. The signals sent from outside (Ctrl-C,
+// kill, timers) are only noted, for the front end to leave at its next chance; the crash
+// signals give the terminal back there and then and end the process by the same signal.
+// Called before the front end changes the terminal, so that a library that would install
+// handlers of its own (curses) finds these and keeps them.
+void holdTerminal(int fd, const termios &settings);
+
+// The bytes written to the held terminal on the way out after its settings (the modes to
+// leave: keypad, alternate screen), at most 255, copied.
+void setExitSequence(const char *bytes);
+
+// The handlers as they were before holdTerminal, and the terminal no longer held.
+void releaseTerminal();
+
+// The signal noted since holdTerminal, or 0.
+int pendingSignal();
+
+// The bytes that take the held terminal back into full-screen use after a stop (the
+// alternate screen, the keypad's mode), at most 255, copied.
+void setResumeSequence(const char *bytes);
+
+// Whether the process was stopped by Ctrl-Z (SIGTSTP) and has gone on (fg) since the last call.
+// The handler gives the terminal back and stops at once, then takes it again; what the screen
+// showed is for the front end to draw again.
+bool takeResumed();
+
+// If the terminal is held: puts back its settings and writes the exit sequence, with
+// async-signal-safe calls only, once; for the ways out that cannot go through the front end.
+void giveBackTerminal();
+
+// Ends the process by `signal` itself with its default action, so that a calling shell sees
+// 128 + signal and a script stops as on its other commands. Ctrl-\ leaves no core file: the
+// quiz writes no files.
+[[noreturn]] void dieBy(int signal);
+
+}  // namespace console
