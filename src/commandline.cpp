@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "console/plain.h"
-#include "src/check.h"
+#include "src/authorscheck.h"
 #include "src/typwahl.h"
 
 #ifndef TYPWAHL_VERSION
@@ -21,14 +21,17 @@ namespace {
 
 const char kUsage[] =
     "Aufruf: typwahl [DATEI]\n"
-    "        typwahl --check [DATEI]\n"
+    "        typwahl --check [-q] [--format=json] [DATEI|-]...\n"
     "\n"
     "Ein Typ-Quiz für ein Textterminal von 80 × 25 Zeichen. Ohne DATEI liest es\n"
     "typwahl.dat im aktuellen Ordner.\n"
     "\n"
     "  -c, --check     prüft die Fragedatei für ihren Autor, ohne zu spielen:\n"
     "                  Fehler, Warnungen und Hinweise mit Zeilennummer;\n"
-    "                  Status 0 ohne Befund, 1 bei Fehlern, 2 bei Warnungen\n"
+    "                  Rückgabewert 0 ohne Fehler und Warnungen, 1 bei Fehlern,\n"
+    "                  3 bei Warnungen; 2 bei falschem Aufruf\n"
+    "  -q, --quiet     die Prüfung ohne Hinweise\n"
+    "      --format=json  die Befunde der Prüfung als ein JSON-Dokument\n"
     "  -h, --help      zeigt diese Hilfe\n"
     "  -V, --version   zeigt Name und Version\n";
 
@@ -50,19 +53,29 @@ std::string refusedoption(char **argv) {
 
 CommandLine readcommandline(int argc, char **argv) {
   static const option kOptions[] = {
-      {"check", no_argument, nullptr, 'c'},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0},
+      {"check", no_argument, nullptr, 'c'},        {"quiet", no_argument, nullptr, 'q'},
+      {"format", required_argument, nullptr, 'f'}, {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},      {nullptr, 0, nullptr, 0},
   };
   CommandLine command;
   command.file = kQuestionFile;
   opterr = 0;  // the messages are German, and written here
   int option;
-  while ((option = getopt_long(argc, argv, "chV", kOptions, nullptr)) != -1) {
+  while ((option = getopt_long(argc, argv, "chqV", kOptions, nullptr)) != -1) {
     switch (option) {
       case 'c':
         if (command.action == CommandLine::kPlay) command.action = CommandLine::kCheck;
+        break;
+      case 'q':
+        command.quiet = true;
+        break;
+      case 'f':
+        if (std::strcmp(optarg, "json") == 0 || std::strcmp(optarg, "text") == 0) {
+          command.json = std::strcmp(optarg, "json") == 0;
+        } else if (command.action != CommandLine::kMisuse) {
+          command.action = CommandLine::kMisuse;
+          command.misuse = std::string("unbekanntes Format '") + optarg + "' (json oder text)";
+        }
         break;
       case 'h':
         if (command.action != CommandLine::kMisuse) command.action = CommandLine::kHelp;
@@ -84,7 +97,16 @@ CommandLine readcommandline(int argc, char **argv) {
     }
   }
   if (optind < argc) command.file = argv[optind];
-  if (optind + 1 < argc && command.action != CommandLine::kMisuse) {
+  if (command.action == CommandLine::kCheck) {
+    for (int i = optind; i < argc; ++i) command.files.push_back(argv[i]);
+    if (command.files.empty()) command.files.push_back(command.file);
+  } else if ((command.quiet || command.json) && command.action == CommandLine::kPlay) {
+    command.action = CommandLine::kMisuse;
+    command.misuse = std::string("die Option '") + (command.quiet ? "--quiet" : "--format") +
+                     "' gilt nur mit '--check'";
+  }
+  if (optind + 1 < argc && command.action != CommandLine::kMisuse &&
+      command.action != CommandLine::kCheck) {
     command.action = CommandLine::kMisuse;
     command.misuse = std::string("nur eine Datei, nicht auch '") + argv[optind + 1] + "'";
   }
@@ -95,7 +117,7 @@ CommandLine readcommandline(int argc, char **argv) {
 int runcommand(const CommandLine &command) {
   switch (command.action) {
     case CommandLine::kCheck:
-      return checkquiz(command.file, stdout);
+      return checkquizzes(command.files, {command.quiet, command.json}, stdout);
     case CommandLine::kHelp:
       writetext(stdout, kUsage);
       return 0;

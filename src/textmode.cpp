@@ -896,6 +896,10 @@ FILE *opentextmode(const char *name) {
   // a pipe or a device could keep the reader waiting, or reading, for ever.
   int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
+  return opentextmodefd(fd);
+}
+
+FILE *opentextmodefd(int fd) {
   Topenfile *file = new Topenfile;
   file->text.fd = file->round.fd = fd;
   file->text.raw = file->textraw;
