@@ -744,7 +744,10 @@ void checkstrayanswers(const Quiz &quiz, Findings &findings) {
     if (i > 0 && !text.empty() && text[0] == '!' && !quiz.inQuestion.count(i)) warn(i);
   }
   for (size_t i : quiz.lines.strays) warn(i);
-  findings.unlisted[kWarnung] += quiz.lines.moreStrays;
+  // The same finding each time: the ones beyond the first listed are further places of it.
+  for (Finding &f : findings.list) {
+    if (f.id == "antwort-ausserhalb") f.repeats += quiz.lines.moreStrays;
+  }
 }
 
 // The row of the prompt under the question, laid out by the dialogue's own code in the screen

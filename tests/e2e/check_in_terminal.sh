@@ -11,14 +11,14 @@ start_shell "$work"
 tm send-keys -t "$pane" -l 'echo vorher'
 tm send-keys -t "$pane" Enter
 run_in_pane "$binary" --check quiz.dat
-expect_exit 2
+expect_exit 3
 
 # Wrapped rows joined (-J), the terminal shows what a pipe gets.
 visible=$(tm capture-pane -p -J -t "$pane" | sed -e 's/ *$//' -e '/^$/d')
 expected="\$ echo vorher
 vorher
 \$ $work/run $binary --check quiz.dat
-$(cd "$work" && LC_ALL=C.UTF-8 "$binary" --check quiz.dat || true)
+$(cd "$work" && { LC_ALL=C.UTF-8 "$binary" --check quiz.dat || true; })
 \$"
 [ "$visible" = "$expected" ] ||
   fail "terminal differs (< expected, > actual)

@@ -30,15 +30,14 @@ trap 'rm -rf "$work"' EXIT
 status=0
 LC_ALL=C.UTF-8 "$peak_memory" "$work/peak" "$program" --check "$work/quiz.dat" \
   >"$work/findings" 2>"$work/errors" || status=$?
-[ "$status" -eq 2 ] || { cat "$work/errors" >&2; fail "exit status $status, expected 2"; }
+[ "$status" -eq 3 ] || { cat "$work/errors" >&2; fail "exit status $status, expected 3 (warnings only)"; }
 
-warnings=$(grep -c ': Warnung: die Antwort steht au' "$work/findings" || true)
-[ "$warnings" -eq 1000 ] || fail "$warnings answer lines listed, expected the first 1000"
-grep -q "^$work/quiz.dat:20000009: Warnung: die Antwort steht" "$work/findings" ||
-  fail "the first stray answer line is not listed at its line"
-tail -n 2 "$work/findings" | head -n 1 | grep -q ': 4000 weitere Befunde nach dem 1000\. nicht einzeln gezeigt$' ||
-  fail "no count of the findings not listed: $(tail -n 2 "$work/findings")"
-tail -n 1 "$work/findings" | grep -q ': 0 Fehler, 5000 Warnungen, 1 Frage, 2 Klassen$' ||
+# One finding, the first line, with the other 4999 as further places of it.
+warnings=$(grep -c ': Warnung: die Antwort gehört zu keiner Frage' "$work/findings" || true)
+[ "$warnings" -eq 1 ] || fail "$warnings answer lines listed, expected one finding"
+grep -q "^$work/quiz.dat:20000008: Warnung: die Antwort gehört zu keiner Frage.*(und 4999 weitere Stellen: Zeile 20000009, 20000010, 20000011, …)" "$work/findings" ||
+  fail "the first stray answer line is not listed at its line with the others as its places"
+tail -n 1 "$work/findings" | grep -q ': 0 Fehler, 1 Warnung, 1 Frage, 2 Klassen$' ||
   fail "summary: $(tail -n 1 "$work/findings")"
 
 peak=$(cat "$work/peak")
