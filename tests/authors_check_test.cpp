@@ -169,6 +169,80 @@ TEST(Check, EachWarningNamesItsLine) {
        {"1: Warnung: die Datei hat keine Frage: keine Zeile beginnt mit '?' [keine-frage]"},
        " 0 Fehler, 1 Warnung, 0 Fragen, 2 Klassen",
        kCheckWarnings},
+      {"joined_names.dat",
+       {"1:9: Warnung: keine Antwort bringt der Klasse 'Kommunikativ' einen Punkt "
+        "[klasse-ohne-punkte]",
+        "1:31: Warnung: keine Antwort bringt der Klasse 'Systemnah' einen Punkt "
+        "[klasse-ohne-punkte]",
+        "4:8: Warnung: der Name 'Auditiv,Kommunikativ' bringt nur der Klasse 'Auditiv' einen "
+        "Punkt, 'Kommunikativ' geht leer aus: Namen werden mit ';' getrennt [name-mit-trenner]",
+        "6:9: Warnung: der Name 'Skripter Systemnah' bringt nur der Klasse 'Skripter' einen Punkt, "
+        "'Systemnah' geht leer aus: Namen werden mit ';' getrennt [name-mit-trenner]",
+        "8:9: Warnung: der Name 'Skripter und Systemnah' bringt nur der Klasse 'Skripter' einen "
+        "Punkt, 'Systemnah' geht leer aus: Namen werden mit ';' getrennt [name-mit-trenner]",
+        "10:8: Warnung: der Name 'Auditiv○Kommunikativ' bringt nur der Klasse 'Auditiv' einen "
+        "Punkt, 'Kommunikativ' geht leer aus: Namen werden mit ';' getrennt [name-mit-trenner]"},
+       " 0 Fehler, 6 Warnungen, 1 Frage, 4 Klassen",
+       kCheckWarnings},
+      {"ctrl_z.dat",
+       {"7:1: Warnung: ein Strg-Z (\\x1A) beendet hier die Datei für das Programm: 4 Zeilen danach "
+        "mit 1 Frage werden nie gelesen [strg-z]"},
+       " 0 Fehler, 1 Warnung, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      {"controls.dat",
+       {"2:4: Warnung: ein Nullbyte (\\x00): der Text endet für das Programm hier, der Rest der "
+        "Zeile wird nicht angezeigt [steuerzeichen]",
+        "3:4: Warnung: das Steuerzeichen \\x07 wird als '•' angezeigt [steuerzeichen]"},
+       " 0 Fehler, 2 Warnungen, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      {"blank_texts.dat",
+       {"2: Warnung: die Frage besteht nur aus Leerzeichen [leere-frage]",
+        "5: Warnung: die Antwort besteht nur aus Leerzeichen [leere-antwort]"},
+       " 0 Fehler, 2 Warnungen, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      {"last_answer.dat",
+       {"1:6: Warnung: keine Antwort bringt der Klasse 'Ost' einen Punkt [klasse-ohne-punkte]",
+        "5: Warnung: die letzte Antwort hat keine Klassenzeile: sie wird angezeigt, bringt aber "
+        "keiner Klasse einen Punkt [klassenzeile-fehlt]"},
+       " 0 Fehler, 2 Warnungen, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      {"mixed_utf8.dat",
+       {"2:27: Warnung: die Zeile ist nicht UTF-8-kodiert, anders als 3 andere Zeilen: wegen "
+        "solcher Zeilen wird die ganze Datei als CP437 gelesen und jeder Umlaut falsch angezeigt; "
+        "bitte diese Zeilen korrigieren, nicht die ganze Datei umwandeln [kodierung-gemischt]"},
+       " 0 Fehler, 1 Warnung, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      {"cp1252.dat",
+       {"3:12: Warnung: die Datei ist nicht UTF-8-kodiert; ihre Umlaute sehen nach Latin-1 oder "
+        "Windows-1252 aus und werden falsch angezeigt: bitte die Datei als UTF-8 speichern "
+        "[kodierung]"},
+       " 0 Fehler, 1 Warnung, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      {"blank_line.dat",
+       {"5: Fehler: die Zeile enthält nur Leerzeichen: eine Leerzeile, die die Antworten beendet, "
+        "muss ganz leer sein"},
+       " 1 Fehler, 0 Warnungen, 2 Fragen, 2 Klassen",
+       kCheckFaults},
+      {"missing_last_classline.dat",
+       {"5: Fehler: der Antwort fehlt ihre Klassenzeile: die Leerzeile darunter (Zeile 6) gilt als "
+        "ihre leere Klassenzeile und beendet die Antworten nicht"},
+       " 1 Fehler, 0 Warnungen, 2 Fragen, 2 Klassen",
+       kCheckFaults},
+      {"line1_commas.dat",
+       {"1:5: Warnung: die Klassennamen in Zeile 1 sind mit ',' getrennt: Klassennamen werden mit "
+        "';' getrennt (und 3 weitere Stellen: Zeile 4, 6, …) [trenner-zeile-1]",
+        "7: Fehler: Antwort oder Leerzeile erwartet",
+        "7: Fehler: die Zeile beginnt mit '?' und zählt deshalb als Frage, hat aber keine Antwort: "
+        "eine Zeile, die mit '?' beginnt, ist nie ein Kommentar"},
+       " 2 Fehler, 1 Warnung, 2 Fragen, 1 Klasse",
+       kCheckFaults},
+      {"eight_answers.dat",
+       {"1:1: Warnung: der Klassenname 'A' ist der Anfang von 'Anzahl Fragen': die Klasse wird wie "
+        "die Zeile 'Anzahl Fragen' angezeigt und bekommt für jede Antwort einen Punkt "
+        "[klasse-wie-zaehler]",
+        "17: Fehler: mehr als 7 Antworten"},
+       " 1 Fehler, 1 Warnung, 2 Fragen, 2 Klassen",
+       kCheckFaults},
   };
   for (const WarningCase &c : cases) {
     Checked checked = check(fixture(c.file));
@@ -215,7 +289,8 @@ TEST(Check, AFileThatCannotBeReadIsAFault) {
     EXPECT_EQ(1, checked.status) << name;
   }
   EXPECT_EQ(std::vector<std::string>{" Fehler: Datei nicht gefunden"}, check("fehlt.dat").findings);
-  EXPECT_EQ(std::vector<std::string>{" Fehler: ist ein Ordner, keine Datei"}, check("ordner").findings);
+  EXPECT_EQ(std::vector<std::string>{" Fehler: ist ein Ordner, keine Datei"},
+            check("ordner").findings);
 }
 
 TEST(Check, TheNotesSayWhereEachClassCanScoreAndHowMuch) {
