@@ -339,14 +339,104 @@ TEST(Check, FilesThatPlayAsWrittenGiveNoFinding) {
        "Nord;Ost\n?Wohin?\n!Hoch\nNord\n!Weit\nOst\n\x1A"},
       {"an empty class line and a class credited through a longer name",
        "Nord;Ost\n?Wohin?\n!Hoch\nNordpol\n!Weit\nOst\n!Egal\n\n"},
+      // Look-alikes stand in for dashes, typographic quotes and the ellipsis: shown as meant.
+      {"a German quiz with dashes, quotes and an ellipsis",
+       "Leser;H\xC3\xB6rer\n?Wie nehmen Sie ein Buch auf \xE2\x80\x93 am liebsten?\n"
+       "!\xE2\x80\x9ELies laut\xE2\x80\x9C, sagt man \xE2\x80\xA6\nH\xC3\xB6rer\n"
+       "!Still \xE2\x80\x94 f\xC3\xBCr mich allein\nLeser\n"},
+      {"a byte-order mark and CR LF line ends",
+       "\xEF\xBB\xBFNord;S\xC3\xBC"
+       "d\r\n?Wohin?\r\n!H\xC3\xB6her\r\nNord\r\n!Tiefer\r\nS\xC3\xBC"
+       "d\r\n"},
+      {"characters in comments that CP437 lacks",
+       "Nord;Ost\n# Stand: 3 \xE2\x82\xAC \xE2\x9C\x93\n?Wohin?\n!Hoch\nNord\n!Weit\nOst\n"},
+      {"a blank at the end of a name that still credits its class",
+       "Nord;Ost\n?Wohin?\n!Hoch\nNord \n!Weit\nOst\n"},
+      {"a silenced warning",
+       "Nord;Ost\n?Wohin?\n!Hoch\nNord\n!Weit\nOst\n\n"
+       "# typwahl-check: aus frage-doppelt\n?Wohin?\n!Hoch\nNord\n!Weit\nOst\n"},
   };
   for (const auto &c : cases) {
     harness::ScratchFolder folder;
     folder.write("q.dat", c.bytes);
     Checked checked = check("q.dat");
     EXPECT_EQ(std::vector<std::string>{}, checked.findings) << c.what;
-    EXPECT_EQ(0, checked.status) << c.what;
+    EXPECT_EQ(kCheckClean, checked.status) << c.what;
   }
+}
+
+// A silencing comment holds for the block below it, or for the whole file above the first
+// question; a silenced warning does not count for the status, and other ids still speak.
+TEST(Check, ACommentSilencesTheIdsItNamesWhereItStands) {
+  const std::string block1 = "?Eins\n!a\nnord\n!b\nOst\n\n";
+  const std::string block2 = "?Zwei\n!a\nNrod\n!b\nOst\n\n";
+  const struct {
+    const char *what;
+    std::string bytes;
+    std::vector<long> lines;  // of the warnings left
+    int status;
+  } cases[] = {
+      {"none", "Nord;Ost\n" + block1 + block2, {1, 4, 10}, kCheckWarnings},
+      {"the whole file",
+       "Nord;Ost\n# typwahl-check: aus name-ohne-klasse,klasse-ohne-punkte\n" + block1 + block2,
+       {},
+       kCheckClean},
+      {"the second block",
+       "Nord;Ost\n" + block1 + "# typwahl-check: aus name-ohne-klasse\n" + block2,
+       {1, 4},
+       kCheckWarnings},
+      {"another id",
+       "Nord;Ost\n# typwahl-check: aus frage-doppelt\n" + block1 + block2,
+       {1, 5, 11},
+       kCheckWarnings},
+  };
+  for (const auto &c : cases) {
+    harness::ScratchFolder folder;
+    folder.write("q.dat", c.bytes);
+    Checked checked = check("q.dat");
+    std::vector<long> lines;
+    for (const std::string &finding : checked.findings) lines.push_back(std::stol(finding));
+    EXPECT_EQ(c.lines, lines) << c.what;
+    EXPECT_EQ(c.status, checked.status) << c.what;
+  }
+}
+
+// The design hints: a question with one answer, answers that all credit the same classes, an
+// answer twice in one question.
+TEST(Check, TheDesignHintsNameTheQuestionsThatOfferNoChoice) {
+  harness::ScratchFolder folder;
+  folder.write("q.dat",
+               "Nord;Ost\n?Eins\n!a\nNord\n\n?Zwei\n!a\nNord;Ost\n!b\nOst;Nord\n\n"
+               "?Drei\n!a\nNord\n!a\nOst\n");
+  Checked checked = check("q.dat");
+  const std::vector<std::string> expected = {
+      "2: Hinweis: die Frage hat nur eine Antwort: es gibt nichts zu wählen [eine-antwort]",
+      "6: Hinweis: alle Antworten der Frage bringen denselben Klassen Punkte: die Wahl ändert "
+      "nichts [keine-wahl]",
+      "15: Hinweis: dieselbe Antwort steht in dieser Frage schon in Zeile 13 [antwort-doppelt]",
+  };
+  std::vector<std::string> design;
+  for (const std::string &note : checked.notes) {
+    if (note.find("[reichweite]") == std::string::npos) design.push_back(note);
+  }
+  EXPECT_EQ(expected, design);
+  EXPECT_EQ(kCheckClean, checked.status);
+}
+
+// A file that changes between its reading and its verdict is not judged by what was read.
+TEST(Check, AFileChangedDuringTheCheckIsAFault) {
+  harness::ScratchFolder folder;
+  folder.write("q.dat", "Nord;Ost\n?Wohin?\n!Hoch\nNord\n!Weit\nOst\n");
+  checkhook = [](const char *name) {
+    FILE *file = std::fopen(name, "a");
+    std::fputs("?Neu\n", file);
+    std::fclose(file);
+  };
+  Checked checked = check("q.dat");
+  checkhook = nullptr;
+  EXPECT_EQ(std::vector<std::string>{" Fehler: q.dat wurde während der Prüfung verändert"},
+            checked.findings);
+  EXPECT_EQ(kCheckFaults, checked.status);
 }
 
 TEST(Check, TheSampleQuizIsClean) {
