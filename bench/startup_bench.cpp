@@ -4,7 +4,7 @@
 // memory as the yardstick. The goals: the start-up no more than 5 reads in ASCII, 8 in UTF-8
 // and 20 on the empty lines; a round no more than 0.3 of a read, and 10 ms on the empty lines.
 // The parts of the start-up are measured as well, to show where its time goes. After the runs
-// the ratios are printed.
+// the ratios are printed, and those of the authors' check against the start-up.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +21,7 @@
 
 #include "bench/largest.h"
 #include "console/console.h"
+#include "src/authorscheck.h"
 #include "src/check.h"
 #include "src/questions.h"
 #include "src/scoring.h"
@@ -163,6 +164,35 @@ void round(benchmark::State &state, Kind kind, Open open) {
   std::fclose(dat);
 }
 
+// The authors' check of the same file, its findings written nowhere: its goals are set against
+// the start-up on the same file in the same run.
+void check(benchmark::State &state, Kind kind) {
+  FILE *nowhere = std::fopen("/dev/null", "w");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(checkquiz(files().path(kind), nowhere));
+  }
+  std::fclose(nowhere);
+}
+
+// A 4 GiB sparse file of one class line and one line of zero bytes: the quiz refuses it at its
+// first fault, the check must read to its end, which the holes make cheap.
+const char *sparsePath() {
+  static const std::string path = [] {
+    std::string name = std::string(files().path(Kind::kAscii)) + ".sparse";
+    std::ofstream(name, std::ios::binary) << "Nord;Ost\n";
+    if (truncate(name.c_str(), off_t{4} << 30) != 0) std::abort();
+    return name;
+  }();
+  return path.c_str();
+}
+
+void checkSparse(benchmark::State &state) {
+  FILE *nowhere = std::fopen("/dev/null", "w");
+  for (auto _ : state) benchmark::DoNotOptimize(checkquiz(sparsePath(), nowhere));
+  std::fclose(nowhere);
+  unlink(sparsePath());
+}
+
 // The parts of the start-up, each alone: the one pass (opening the file), and what follows it.
 void scanOnly(benchmark::State &state, Kind kind) {
   for (auto _ : state) std::fclose(opentextmode(files().path(kind)));
@@ -215,11 +245,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
         "\nAs multiples of the whole-file read (goals: start-up <= 5 in ASCII, <= 8 in UTF-8,"
         " <= 20 on empty lines; a round <= 0.3, and <= 10 ms on empty lines):\n");
     for (const auto &[name, time] : times_) {
+      if (name.rfind('/') == std::string::npos) continue;
       std::string encoding = name.substr(name.rfind('/') + 1);
       auto yardstick = times_.find("WholeFileRead/" + encoding);
       if (yardstick == times_.end() || name == yardstick->first) continue;
       std::printf("  %-40s %7.3f  (%.3f ms)\n", name.c_str(), time / yardstick->second,
                   time / 1000);
+    }
+    std::printf(
+        "\nThe authors' check as a multiple of the start-up on the same file (goals: <= 3 on "
+        "empty lines, <= 10 on the largest files; the sparse file <= 1000 ms):\n");
+    for (const auto &[name, time] : times_) {
+      if (name.compare(0, 6, "Check/") != 0) continue;
+      auto startup = times_.find("StartUp/" + name.substr(6));
+      if (startup == times_.end()) continue;
+      std::printf("  %-40s %7.3f  (%.3f ms)\n", name.c_str(), time / startup->second, time / 1000);
+    }
+    auto sparse = times_.find("CheckSparse4GiB");
+    if (sparse != times_.end()) {
+      std::printf("  %-40s          (%.3f ms)\n", sparse->first.c_str(), sparse->second);
     }
   }
 
@@ -240,6 +284,7 @@ int main(int argc, char **argv) {
     };
     add("WholeFileRead", wholeFileRead);
     add("StartUp", startUp);
+    add("Check", check);
     add("Round/first", round, Open::kAll);
     add("Round/last-ten-open", round, Open::kLastTen);
     add("Round/ten-open-spread", round, Open::kSpread);
@@ -247,6 +292,10 @@ int main(int argc, char **argv) {
     add("Part/readclasses+setQNR", loadOnly);
     add("Part/stream-in-blocks", streamOnly);
   }
+  benchmark::RegisterBenchmark("CheckSparse4GiB", checkSparse)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(3);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

@@ -41,8 +41,9 @@ struct Answer {
   std::string text;    // without its '!'
   long classLine = 0;  // the line below the answer line
   std::vector<std::string> names;
-  std::vector<int> columns;  // where each name begins in its line
-  bool atEnd = false;        // the file ended where the class line belongs
+  std::vector<int> columns;      // where each name begins in its line
+  std::vector<uint64_t> takers;  // for each name, the classes whose row it can credit, a bit each
+  bool atEnd = false;            // the file ended where the class line belongs
 };
 
 struct Question {
@@ -237,6 +238,34 @@ void readquiz(Quiz &quiz) {
     question.slots = loadslots(quiz, at);
     quiz.questions.push_back(std::move(question));
   }
+  // The classes a name can credit are looked up once for each name: the checks below ask for
+  // them again and again. A class line holds at most 48 classes, one bit each.
+  std::map<std::string, uint64_t> known;
+  for (Question &question : quiz.questions) {
+    for (Answer &answer : question.slots) {
+      for (const std::string &name : answer.names) {
+        auto found = known.find(name);
+        if (found == known.end()) {
+          uint64_t mask = 0;
+          for (size_t c = 0; c < quiz.classes.size(); ++c) {
+            const std::string &kept = quiz.classes[c].kept;
+            if (name.compare(0, kept.size(), kept) == 0) mask |= uint64_t{1} << c;
+          }
+          found = known.emplace(name, mask).first;
+        }
+        answer.takers.push_back(found->second);
+      }
+    }
+  }
+}
+
+// The classes of a mask, in line order.
+std::vector<size_t> classesof(uint64_t mask) {
+  std::vector<size_t> out;
+  for (size_t c = 0; mask != 0; ++c, mask >>= 1) {
+    if (mask & 1) out.push_back(c);
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -631,7 +660,7 @@ void checkcredits(const Quiz &quiz, Findings &findings) {
         const int column = answer.columns[n];
         if (answerAsClassLine && n == 0) continue;
         if (name.empty()) continue;  // an empty class line credits nothing, as meant
-        std::vector<size_t> takers = candidates(quiz, name);
+        std::vector<size_t> takers = classesof(answer.takers[n]);
         checknameform(answer.classLine, column, name, "der Name", !takers.empty(), findings);
         if (takers.empty()) {
           std::string text = "der Name " + quoted(name) +
@@ -721,8 +750,8 @@ void checkuncredited(const Quiz &quiz, Findings &findings) {
   }
   for (const Question &question : quiz.questions) {
     for (const Answer &answer : question.slots) {
-      for (const std::string &name : answer.names) {
-        for (size_t c : candidates(quiz, name)) credited[c] = true;
+      for (uint64_t mask : answer.takers) {
+        for (size_t c : classesof(mask)) credited[c] = true;
       }
     }
   }
@@ -816,8 +845,8 @@ void checkcontrols(const Quiz &quiz, Findings &findings) {
 
 void notedesign(const Quiz &quiz, Findings &findings) {
   // For each class, the classes that every answer crediting it credits as well.
-  std::vector<std::set<size_t>> always(quiz.classes.size());
-  std::vector<bool> credited(quiz.classes.size(), false);
+  std::vector<uint64_t> always(quiz.classes.size(), ~uint64_t{0});
+  uint64_t credited = 0;
   for (const Question &question : quiz.questions) {
     std::vector<const Answer *> answers;
     for (const Answer &answer : question.slots) {
@@ -827,31 +856,18 @@ void notedesign(const Quiz &quiz, Findings &findings) {
       findings.note(question.line, 0, "eine-antwort",
                     "die Frage hat nur eine Antwort: es gibt nichts zu w\xC3\xA4hlen");
     }
-    std::vector<std::set<size_t>> credits;
+    std::vector<uint64_t> credits;
     for (const Answer *answer : answers) {
-      std::set<size_t> classes;
-      for (const std::string &name : answer->names) {
-        std::vector<size_t> takers = candidates(quiz, name);
-        if (!takers.empty()) classes.insert(takers[0]);
-      }
-      for (size_t c : classes) {
-        std::set<size_t> others = classes;
-        others.erase(c);
-        if (!credited[c]) {
-          always[c] = others;
-        } else {
-          std::set<size_t> both;
-          for (size_t o : others) {
-            if (always[c].count(o)) both.insert(o);
-          }
-          always[c].swap(both);
-        }
-        credited[c] = true;
-      }
+      // The point of a name goes to the first of its classes in the list's order at the time;
+      // for these hints, to the first in line 1.
+      uint64_t classes = 0;
+      for (uint64_t mask : answer->takers) classes |= mask & (~mask + 1);
+      for (size_t c : classesof(classes)) always[c] &= classes & ~(uint64_t{1} << c);
+      credited |= classes;
       credits.push_back(classes);
     }
-    if (answers.size() > 1 && std::all_of(credits.begin(), credits.end(),
-                                          [&](const auto &c) { return c == credits[0]; })) {
+    if (answers.size() > 1 &&
+        std::all_of(credits.begin(), credits.end(), [&](uint64_t c) { return c == credits[0]; })) {
       findings.note(question.line, 0, "keine-wahl",
                     "alle Antworten der Frage bringen denselben Klassen Punkte: die Wahl "
                     "\xC3\xA4ndert nichts");
@@ -867,12 +883,12 @@ void notedesign(const Quiz &quiz, Findings &findings) {
     }
   }
   for (size_t c = 0; c < quiz.classes.size(); ++c) {
-    if (!credited[c] || always[c].empty()) continue;
+    if (!(credited >> c & 1) || always[c] == 0) continue;
     findings.note(1, quiz.classes[c].column, "klasse-nie-allein",
                   "die Klasse " + quoted(quiz.classes[c].full) +
                       " kann nie allein vorne stehen: jede Antwort, die ihr einen Punkt bringt, "
                       "bringt auch " +
-                      quoted(quiz.classes[*always[c].begin()].full) + " einen");
+                      quoted(quiz.classes[classesof(always[c])[0]].full) + " einen");
   }
 }
 
@@ -1106,9 +1122,7 @@ void notereach(const Quiz &quiz, Findings &findings) {
       for (const Answer &answer : question.slots) {
         if (answer.line == 0) continue;
         long points = takesCounter ? 1 : 0;
-        for (const std::string &name : answer.names) {
-          if (isprefix(quiz.classes[c].kept, name)) ++points;
-        }
+        for (uint64_t mask : answer.takers) points += mask >> c & 1;
         best = std::max(best, points);
       }
       if (best > 0) ++questions;
