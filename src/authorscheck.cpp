@@ -1335,6 +1335,10 @@ Report checkone(const char *name, const Tcheckoptions &options) {
     readquiz(quiz);
     readsilencers(quiz, findings);
     pointfaults(quiz, findings);
+    // The blocks' lines live on in the questions; the checks below read only the others.
+    for (size_t i : quiz.inQuestion) {
+      if (i > 0) quiz.lines.kept.erase(i);
+    }
     checkclassnames(quiz, findings);
     checkcredits(quiz, findings);
     checkuncredited(quiz, findings);
