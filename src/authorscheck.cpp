@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <tuple>
@@ -25,6 +26,7 @@
 #include "console/safetext.h"
 #include "console/utf8.h"
 #include "src/check.h"
+#include "src/checklines.h"
 #include "src/questions.h"
 #include "src/screens.h"
 #include "src/strings.h"
@@ -104,10 +106,11 @@ struct Quiz {
   std::vector<Control> controls;                        // the first of each shown line
 };
 
-// Every line of the file as the program reads it, through its line reader: text mode, UTF-8
-// to CP437, the line rules; what is kept of them, as Lines says. Each line is fed to `check`
-// on the way, so that the faults need no reading of their own. False on a read error.
-bool readlines(FILE *dat, Quiz &quiz, Tfilecheck &check) {
+// Every line of the file as the program reads it: text mode, UTF-8 to CP437, the line rules;
+// what is kept of them, as Lines says. Each line is fed to `check` on the way, so that the
+// faults need no reading of their own. Empty lines where no block is open change nothing but
+// the count, and are counted in runs. False on a read error.
+bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check) {
   Lines &lines = quiz.lines;
   char text[kLineBuffer];
   size_t questions = 0;
@@ -117,7 +120,9 @@ bool readlines(FILE *dat, Quiz &quiz, Tfilecheck &check) {
   // refuses, do not count as answers outside every question as well.
   enum { kNone, kAnswer, kClassLine, kAnswerOrEnd } block = kNone;
   long long length;
-  for (size_t i = 0; (length = readtextline(dat, text)) >= 0; ++i) {
+  for (size_t i = 0;; ++i) {
+    if (i > 0 && block == kNone && idle(check)) i += reader.skipempty(LONG_MAX);
+    if ((length = reader.next(text)) < 0) break;
     lines.count = i + 1;
     const long number = static_cast<long>(i + 1);
     checktextline(check, text, length, number);
@@ -158,7 +163,7 @@ bool readlines(FILE *dat, Quiz &quiz, Tfilecheck &check) {
     }
     const bool inReach = questions > 0 && i <= reach;
     const bool aboveQuestions = questions == 0 && text[0] != '\0' && above < kLinesAboveKept;
-    if (i == 0 || inReach || aboveQuestions) {
+    if (i == 0 || ((inReach || aboveQuestions) && text[0] != '\0')) {
       above += aboveQuestions;
       lines.kept.emplace(i, text);
     } else if (text[0] == '!' && !blockLine) {
@@ -171,7 +176,7 @@ bool readlines(FILE *dat, Quiz &quiz, Tfilecheck &check) {
   }
   if (lines.count == 0) lines.count = 1;  // as the reader promises: an empty file is one line
   checkend(check);
-  return !std::ferror(dat);
+  return !reader.failed();
 }
 
 // The fields of a ';'-separated line by the program's splitting rule, at most `most`.
@@ -897,12 +902,21 @@ void notedesign(const Quiz &quiz, Findings &findings) {
 // through the descriptor the check opened, never by the name again.
 
 // Hands the file's bytes to `take(bytes, length)`, a chunk at a time, so that a file of any
-// size is looked at in the same little memory; false on a read error.
-template <typename Take>
-bool eachchunk(int fd, Take take) {
+// size is looked at in the same little memory, and the length of each hole of a sparse file to
+// `hole(length)`: zero bytes that need no reading. False on a read error.
+template <typename Take, typename Hole>
+bool eachchunk(int fd, Take take, Hole hole) {
   static unsigned char chunk[kTextChunk];
+  struct stat status;
+  const off_t size = fstat(fd, &status) == 0 ? status.st_size : 0;
   off_t offset = 0;
   for (;;) {
+    off_t data = offset < size ? lseek(fd, offset, SEEK_DATA) : offset;
+    if (data < 0 && errno == ENXIO) data = size;
+    if (data > offset) {
+      if (!hole(static_cast<unsigned long long>(data - offset))) return true;
+      offset = data;
+    }
     ssize_t got = pread(fd, chunk, sizeof chunk, offset);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
@@ -910,6 +924,10 @@ bool eachchunk(int fd, Take take) {
     offset += got;
     if (!take(chunk, static_cast<size_t>(got))) return true;
   }
+}
+
+int columnof(long long column) {
+  return static_cast<int>(std::min<long long>(column, INT_MAX));
 }
 
 bool isletter(unsigned char byte) {
@@ -921,10 +939,10 @@ struct Bytes {
   const std::set<long> *shown;  // the lines whose text is shown
   Findings *findings;
   long line = 1;
-  int column = 0;  // characters of the line so far
+  long long column = 0;  // characters of the line so far
   bool ctrlZ = false;
   long ctrlZLine = 0;
-  int ctrlZColumn = 0;
+  long long ctrlZColumn = 0;
   bool restHasText = false;  // behind the Ctrl-Z
   long lostLines = 0;
   long lostQuestions = 0;
@@ -936,13 +954,13 @@ struct Bytes {
   // Other files: the letters that tell the encoding, and the lines that are not UTF-8.
   size_t latin1 = 0, cp437 = 0;
   long firstLatin1 = 0;
-  int firstLatin1Column = 0;
+  long long firstLatin1Column = 0;
   unsigned char before = '\n';
   utf8::Decoder lineDecoder;
   bool lineBad = false, lineGood = false;
-  int lineBadColumn = 0;
+  long long lineBadColumn = 0;
   long goodLines = 0;
-  std::vector<std::pair<long, int>> badLines;  // the first ones, and their first column
+  std::vector<std::pair<long, long long>> badLines;  // the first ones, and their first column
   long moreBadLines = 0;
 };
 
@@ -986,9 +1004,9 @@ void takeutf8(Bytes &b, unsigned char byte) {
                            quoted(std::string(1, static_cast<char>(standIn))) + " angezeigt";
   // A dash shown as '-' or a typographic quote as '"' reads as meant.
   if (standIn < 0x80) {
-    b.findings->note(b.line, b.column, "zeichen-ersetzt", text);
+    b.findings->note(b.line, columnof(b.column), "zeichen-ersetzt", text);
   } else {
-    b.findings->warnat(b.line, b.column, "zeichen-fehlt", text);
+    b.findings->warnat(b.line, columnof(b.column), "zeichen-fehlt", text);
   }
 }
 
@@ -1052,6 +1070,11 @@ bool takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
     if (byte == '\r') continue;
     if (byte == '\n') {
       endline(b);
+      // The empty lines that follow change nothing but the count.
+      size_t run = i + 1;
+      while (run < length && bytes[run] == '\n') ++run;
+      b.line += static_cast<long>(run - i - 1);
+      i = run - 1;
       continue;
     }
     b.lineStart = false;
@@ -1064,20 +1087,40 @@ bool takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
   return true;
 }
 
+// Zero bytes, as many as a hole holds: characters of the line, in either encoding.
+bool takehole(Bytes &b, unsigned long long length) {
+  if (b.ctrlZ) {
+    b.restHasText = true;
+    b.lineStart = false;
+    return true;
+  }
+  if (!b.utf8 && b.lineDecoder.inside()) {
+    if (!b.lineBad) b.lineBadColumn = b.column + 1;
+    b.lineBad = true;
+    b.lineDecoder = utf8::Decoder();
+  }
+  b.atStart = false;
+  b.before = 0;
+  b.lineStart = false;
+  b.column += static_cast<long long>(length);
+  return true;
+}
+
 bool checkbytes(int fd, bool utf8, const std::set<long> &shown, Findings &findings) {
   Bytes b;
   b.utf8 = utf8;
   b.shown = &shown;
   b.findings = &findings;
-  if (!eachchunk(fd, [&](const unsigned char *bytes, size_t length) {
-        return takechunk(b, bytes, length);
-      })) {
+  if (!eachchunk(
+          fd,
+          [&](const unsigned char *bytes, size_t length) { return takechunk(b, bytes, length); },
+          [&](unsigned long long length) { return takehole(b, length); })) {
     return false;
   }
   if (b.ctrlZ && b.restHasText) {
     // The line the Ctrl-Z stands in is lost from there on, and every line after it.
     const long lines = b.lostLines + (b.lineStart ? 0 : 1);
-    findings.warnat(b.ctrlZLine, b.ctrlZColumn, "strg-z",
+    findings.warnat(b.ctrlZLine, columnof(b.ctrlZColumn), "strg-z",
                     "ein Strg-Z (\\x1A) beendet hier die Datei f\xC3\xBCr das Programm: " +
                         number(lines, "Zeile", "Zeilen") + " danach mit " +
                         number(b.lostQuestions, "Frage", "Fragen") + " werden nie gelesen");
@@ -1091,7 +1134,7 @@ bool checkbytes(int fd, bool utf8, const std::set<long> &shown, Findings &findin
   if (b.goodLines > 0 && !b.badLines.empty()) {
     // Mostly UTF-8: a few lines keep the whole file from being read as UTF-8.
     for (const auto &[line, column] : b.badLines) {
-      findings.warnat(line, column, "kodierung-gemischt",
+      findings.warnat(line, columnof(column), "kodierung-gemischt",
                       "die Zeile ist nicht UTF-8-kodiert, anders als " +
                           number(b.goodLines, "andere Zeile", "andere Zeilen") +
                           ": wegen solcher Zeilen wird die ganze Datei als CP437 gelesen und "
@@ -1102,7 +1145,7 @@ bool checkbytes(int fd, bool utf8, const std::set<long> &shown, Findings &findin
     return true;
   }
   if (b.latin1 == 0 || b.latin1 <= b.cp437) return true;
-  findings.warnat(b.firstLatin1, b.firstLatin1Column, "kodierung",
+  findings.warnat(b.firstLatin1, columnof(b.firstLatin1Column), "kodierung",
                   "die Datei ist nicht UTF-8-kodiert; ihre Umlaute sehen nach Latin-1 oder "
                   "Windows-1252 aus und werden falsch angezeigt: bitte die Datei als UTF-8 "
                   "speichern");
@@ -1330,7 +1373,10 @@ Report checkone(const char *name, const Tcheckoptions &options) {
   startup.report = addfault;
   startup.context = &findings;
   const bool utf8 = readasutf8(dat);
-  bool read = readlines(dat, quiz, startup);
+  // Its buffer is large: kept off the stack.
+  auto reader = std::make_unique<Tblocklines>(dat, bytesfd, utf8);
+  bool read = readlines(*reader, quiz, startup);
+  reader.reset();
   if (read) {
     readquiz(quiz);
     readsilencers(quiz, findings);

@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+// The check's block reader: the text mode's rules on large reads, lines split with memchr,
+// empty lines counted a word at a time, and the holes of a sparse file (zero bytes, which hold
+// no line end, carriage return or Ctrl-Z) counted from the file's map of its data.
+#include "src/checklines.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "src/records.h"
+
+Tblocklines::Tblocklines(FILE *dat, int fd, bool utf8) : dat_(dat), fd_(fd), raw_(!utf8) {
+  struct stat status;
+  size_ = fstat(fd, &status) == 0 ? status.st_size : 0;
+  if (!raw_) std::rewind(dat_);
+}
+
+bool Tblocklines::fill() {
+  if (pos_ < length_) return true;
+  pos_ = length_ = 0;
+  if (!raw_) {
+    if (atend_) return false;
+    length_ = std::fread(buffer_, 1, sizeof buffer_, dat_);
+    if (length_ < sizeof buffer_) {
+      atend_ = true;
+      error_ = std::ferror(dat_) != 0;
+    }
+    return length_ > 0;
+  }
+  while (!atend_) {
+    ssize_t got = pread(fd_, buffer_, sizeof buffer_, offset_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      error_ = got < 0;
+      atend_ = true;
+      break;
+    }
+    offset_ += got;
+    size_t kept = static_cast<size_t>(got);
+    const void *ctrlz = std::memchr(buffer_, 0x1A, kept);
+    if (ctrlz != nullptr) {
+      kept = static_cast<size_t>(static_cast<const char *>(ctrlz) - buffer_);
+      atend_ = true;
+    }
+    // Carriage returns are dropped wherever they stand.
+    if (std::memchr(buffer_, '\r', kept) != nullptr) {
+      size_t to = 0;
+      for (size_t from = 0; from < kept; ++from) {
+        if (buffer_[from] != '\r') buffer_[to++] = buffer_[from];
+      }
+      kept = to;
+    }
+    if (kept > 0) {
+      length_ = kept;
+      last_ = buffer_[kept - 1];
+      return true;
+    }
+  }
+  // The end: a last line without a line end gets one, and an empty text is one empty line.
+  if (closed_) return false;
+  closed_ = true;
+  if (last_ == '\n') return false;
+  buffer_[0] = '\n';
+  length_ = 1;
+  last_ = '\n';
+  return true;
+}
+
+long long Tblocklines::next(char *text) {
+  long long length = 0;
+  bool any = false;
+  for (;;) {
+    if (!fill()) break;
+    any = true;
+    const char *start = buffer_ + pos_;
+    const size_t room = length_ - pos_;
+    const char *feed = static_cast<const char *>(std::memchr(start, '\n', room));
+    const size_t take = feed ? static_cast<size_t>(feed - start) : room;
+    if (length < kMaxLineLength) {
+      const size_t copy = std::min<size_t>(take, static_cast<size_t>(kMaxLineLength - length));
+      std::memcpy(text + length, start, copy);
+    }
+    length += static_cast<long long>(take);
+    pos_ += take;
+    if (feed != nullptr) {
+      ++pos_;
+      break;
+    }
+    // A line already too long: a hole ahead is zero bytes of it, counted without a read.
+    if (raw_ && length > kMaxLineLength && !atend_ && offset_ < size_) {
+      off_t data = lseek(fd_, offset_, SEEK_DATA);
+      if (data < 0 && errno == ENXIO) data = size_;
+      if (data > offset_) {
+        length += data - offset_;
+        offset_ = data;
+        last_ = 0;
+      }
+    }
+  }
+  if (!any) {
+    std::memset(text, 0, 3);
+    return -1;
+  }
+  std::memset(text + std::min<long long>(length, kMaxLineLength), 0, 3);
+  return length;
+}
+
+long Tblocklines::skipempty(long most) {
+  long skipped = 0;
+  while (skipped < most && fill()) {
+    const char *bytes = buffer_ + pos_;
+    size_t room = std::min<size_t>(length_ - pos_, static_cast<size_t>(most - skipped));
+    size_t i = 0;
+    constexpr uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Aull;
+    while (i + 8 <= room) {
+      uint64_t word;
+      std::memcpy(&word, bytes + i, 8);
+      if (word != kFeeds) break;
+      i += 8;
+    }
+    while (i < room && bytes[i] == '\n') ++i;
+    pos_ += i;
+    skipped += static_cast<long>(i);
+    if (i < room || pos_ < length_) break;
+  }
+  return skipped;
+}
