@@ -1304,7 +1304,9 @@ struct Report {
 // The silencing comments, each for the block below it, or for the whole file when it stands
 // above the first question.
 void readsilencers(const Quiz &quiz, Findings &findings) {
-  for (const auto &[line, list] : quiz.silencers) {
+  for (const auto &silencer : quiz.silencers) {
+    const long line = silencer.first;
+    const std::string &list = silencer.second;
     Silence silence{line, 0, {}};
     std::string id;
     for (char c : list + ",") {
