@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -42,8 +43,13 @@ struct Answer {
   long line = 0;       // the answer line; 0 for a slot that the loader passes without an answer
   std::string text;    // without its '!'
   long classLine = 0;  // the line below the answer line
-  std::vector<std::string> names;
-  std::vector<int> columns;      // where each name begins in its line
+  // The class line once, and where each name stands in it: a file of the largest size holds
+  // 100,000 names.
+  std::string classText;
+  std::vector<std::pair<uint16_t, uint16_t>> spans;  // start and length of each name
+  size_t names() const { return spans.size(); }
+  std::string name(size_t n) const { return classText.substr(spans[n].first, spans[n].second); }
+  int column(size_t n) const { return spans[n].first + 1; }
   std::vector<uint64_t> takers;  // for each name, the classes whose row it can credit, a bit each
   bool atEnd = false;            // the file ended where the class line belongs
 };
@@ -101,17 +107,51 @@ struct Quiz {
   Lines lines;
   std::vector<ClassName> classes;
   std::vector<Question> questions;
-  std::set<size_t> inQuestion;  // the line indexes read as part of a question block
-  std::vector<std::pair<long, std::string>> silencers;  // line and what follows kSilencer
-  std::vector<Control> controls;                        // the first of each shown line
+  std::set<size_t> inQuestion;            // the line indexes read as part of a question block
+  std::vector<Control> controls;          // the first of each shown line
+  std::map<std::string, uint64_t> known;  // the classes of names looked up
+  size_t moreControls = 0;                // beyond the first ones
+  std::vector<std::string> unknown;       // the first names that credit nothing
+  std::vector<uint64_t> always;           // for each class, what every answer for it also credits
+  uint64_t credited = 0;
+  struct Findings *findings = nullptr;
 };
+
+// What a fault found while reading needs to point where the fix is: the line it was found in
+// and the two before it.
+struct Faultcontext {
+  struct Findings *findings;
+  long number = 0;
+  std::string current, previous, before;
+};
+
+void readclassnames(Quiz &quiz, const std::string &line);
+void loadquestion(Quiz &quiz, size_t at);
+void checkquestion(Quiz &quiz, const Question &question);
+void addsilencer(Quiz &quiz, long line, const std::string &list, bool wholeFile);
+void questionseen(Quiz &quiz, long line);
 
 // Every line of the file as the program reads it: text mode, UTF-8 to CP437, the line rules;
 // what is kept of them, as Lines says. Each line is fed to `check` on the way, so that the
 // faults need no reading of their own. Empty lines where no block is open change nothing but
 // the count, and are counted in runs. False on a read error.
-bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check) {
+bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Faultcontext &faults) {
   Lines &lines = quiz.lines;
+  // The questions whose blocks are still being read; each is loaded once its reach is read,
+  // and the lines that only it needed are let go, so that the memory stays that of a few
+  // blocks.
+  std::deque<size_t> pending;
+  auto loadready = [&](size_t last) {
+    while (!pending.empty() && (last == SIZE_MAX || last > pending.front() + kBlockReach)) {
+      const size_t at = pending.front();
+      pending.pop_front();
+      loadquestion(quiz, at);
+      const size_t until = pending.empty() ? at + kBlockReach + 1 : pending.front();
+      for (size_t j = std::max<size_t>(at, 1); j < until && j <= at + kBlockReach; ++j) {
+        if (quiz.inQuestion.count(j)) lines.kept.erase(j);
+      }
+    }
+  };
   char text[kLineBuffer];
   size_t questions = 0;
   size_t reach = 0;  // the last line index that a block seen so far can reach
@@ -121,11 +161,22 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check) {
   enum { kNone, kAnswer, kClassLine, kAnswerOrEnd } block = kNone;
   long long length;
   for (size_t i = 0;; ++i) {
-    if (i > 0 && block == kNone && idle(check)) i += reader.skipempty(LONG_MAX);
+    if (i > 0 && block == kNone && idle(check)) {
+      const long skipped = reader.skipempty(LONG_MAX);
+      if (skipped > 0) {
+        faults.before = skipped > 1 ? "" : faults.previous;
+        faults.previous.clear();
+      }
+      i += skipped;
+    }
     if ((length = reader.next(text)) < 0) break;
     lines.count = i + 1;
     const long number = static_cast<long>(i + 1);
+    faults.number = number;
+    faults.current = text;
     checktextline(check, text, length, number);
+    faults.before.swap(faults.previous);
+    faults.previous = text;
     const bool opens = text[0] == '?';
     const bool blockLine = block != kNone;
     switch (block) {
@@ -146,6 +197,7 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check) {
       ++questions;
       reach = i + kBlockReach;
     }
+    if (i == 0) readclassnames(quiz, text);
     // What a question, an answer or line 1 holds is shown; a control character in it is not
     // what its author sees in an editor. A zero byte ends the text the program keeps.
     if (i == 0 || text[0] == '?' || text[0] == '!') {
@@ -153,19 +205,25 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check) {
       for (long long k = 0; k < shown; ++k) {
         const unsigned char byte = static_cast<unsigned char>(text[k]);
         if (byte < 0x20 || byte == 0x7F) {
-          quiz.controls.push_back({number, static_cast<int>(k + 1), byte});
+          if (quiz.controls.size() < kMostListed) {
+            quiz.controls.push_back({number, static_cast<int>(k + 1), byte});
+          } else {
+            ++quiz.moreControls;
+          }
           break;
         }
       }
     }
+    if (opens) questionseen(quiz, number);
     if (std::strncmp(text, kSilencer, sizeof kSilencer - 1) == 0) {
-      quiz.silencers.emplace_back(number, text + sizeof kSilencer - 1);
+      addsilencer(quiz, number, text + sizeof kSilencer - 1, questions == 0);
     }
     const bool inReach = questions > 0 && i <= reach;
     const bool aboveQuestions = questions == 0 && text[0] != '\0' && above < kLinesAboveKept;
     if (i == 0 || ((inReach || aboveQuestions) && text[0] != '\0')) {
       above += aboveQuestions;
       lines.kept.emplace(i, text);
+      if (opens && inReach) pending.push_back(i);
     } else if (text[0] == '!' && !blockLine) {
       if (lines.strays.size() < kMostListed) {
         lines.strays.push_back(i);
@@ -173,9 +231,11 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check) {
         ++lines.moreStrays;
       }
     }
+    loadready(i);
   }
   if (lines.count == 0) lines.count = 1;  // as the reader promises: an empty file is one line
   checkend(check);
+  loadready(SIZE_MAX);
   return !reader.failed();
 }
 
@@ -211,7 +271,11 @@ std::vector<Answer> loadslots(Quiz &quiz, size_t at) {
       ++i;
       if (i < count) quiz.inQuestion.insert(i);
       slot.classLine = static_cast<long>(i + 1);
-      slot.names = fields(lineat(i), kMaxNamesPerAnswer, &slot.columns);
+      slot.classText = lineat(i);
+      splitfields(slot.classText.c_str(), kMaxNamesPerAnswer, [&](const char *field, int length) {
+        slot.spans.emplace_back(static_cast<uint16_t>(field - slot.classText.c_str()),
+                                static_cast<uint16_t>(length));
+      });
       slot.atEnd = i >= count;
     }
     slots.push_back(slot);
@@ -230,38 +294,48 @@ std::vector<Answer> loadslots(Quiz &quiz, size_t at) {
   return slots;
 }
 
-void readquiz(Quiz &quiz) {
+// The classes of line 1.
+void readclassnames(Quiz &quiz, const std::string &line) {
   std::vector<int> columns;
-  const std::vector<std::string> names = fields(quiz.lines[0], kMaxClasses, &columns);
+  const std::vector<std::string> names = fields(line, kMaxClasses, &columns);
   for (size_t c = 0; c < names.size(); ++c) {
     quiz.classes.push_back({names[c], names[c].substr(0, kClassNameLength), columns[c]});
   }
-  for (const auto &[at, text] : quiz.lines.kept) {
-    if (text.empty() || text[0] != '?') continue;
-    if (quiz.questions.size() == kMaxQuestions) break;
-    Question question{static_cast<long>(at + 1), text.substr(1), {}};
-    question.slots = loadslots(quiz, at);
-    quiz.questions.push_back(std::move(question));
-  }
-  // The classes a name can credit are looked up once for each name: the checks below ask for
-  // them again and again. A class line holds at most 48 classes, one bit each.
-  std::map<std::string, uint64_t> known;
-  for (Question &question : quiz.questions) {
-    for (Answer &answer : question.slots) {
-      for (const std::string &name : answer.names) {
-        auto found = known.find(name);
-        if (found == known.end()) {
-          uint64_t mask = 0;
-          for (size_t c = 0; c < quiz.classes.size(); ++c) {
-            const std::string &kept = quiz.classes[c].kept;
-            if (name.compare(0, kept.size(), kept) == 0) mask |= uint64_t{1} << c;
-          }
-          found = known.emplace(name, mask).first;
-        }
+}
+
+// The question on line index `at`, with the classes each of its names can credit: looked up
+// once for each name, as the checks ask for them again and again. A class line holds at most
+// 48 classes, one bit each.
+void loadquestion(Quiz &quiz, size_t at) {
+  if (quiz.questions.size() == kMaxQuestions) return;
+  Question question{static_cast<long>(at + 1), quiz.lines[at].substr(1), {}};
+  question.slots = loadslots(quiz, at);
+  for (Answer &answer : question.slots) {
+    for (size_t n = 0; n < answer.names(); ++n) {
+      const std::string name = answer.name(n);
+      auto found = quiz.known.find(name);
+      if (found != quiz.known.end()) {
         answer.takers.push_back(found->second);
+        continue;
       }
+      uint64_t mask = 0;
+      for (size_t c = 0; c < quiz.classes.size(); ++c) {
+        const std::string &kept = quiz.classes[c].kept;
+        if (name.compare(0, kept.size(), kept) == 0) mask |= uint64_t{1} << c;
+      }
+      // Bounded: a file of ever new names has them looked up one by one.
+      if (quiz.known.size() < 4096) quiz.known.emplace(name, mask);
+      answer.takers.push_back(mask);
     }
   }
+  checkquestion(quiz, question);
+  // What stays is what the checks of the whole file need: lines, and the classes credited.
+  for (Answer &answer : question.slots) {
+    std::string().swap(answer.text);
+    std::string().swap(answer.classText);
+    std::vector<std::pair<uint16_t, uint16_t>>().swap(answer.spans);
+  }
+  quiz.questions.push_back(std::move(question));
 }
 
 // The classes of a mask, in line order.
@@ -295,6 +369,7 @@ struct Silence {
   long from;
   long to;
   std::set<std::string> ids;
+  int questions = 0;  // seen below it so far; the second ends its reach
 };
 
 // Further places of one finding named with it.
@@ -640,12 +715,11 @@ void foldintoline1(Findings &findings, const char *cause) {
   findings.keepfirst();
 }
 
-void checkcredits(const Quiz &quiz, Findings &findings) {
-  for (const ClassName &klasse : quiz.classes) {
-    checknameform(1, klasse.column, klasse.full, "der Klassenname", false, findings);
-  }
-  std::vector<std::string> unknown;
-  for (const Question &question : quiz.questions) {
+// The names under the answers of one question; the names that credit nothing are kept in
+// `unknown` (the first ones), for what line 1 may have done wrong.
+void checkcredits(const Quiz &quiz, const Question &question, std::vector<std::string> &unknown,
+                  Findings &findings) {
+  {
     for (const Answer &answer : question.slots) {
       if (answer.line == 0) continue;
       if (answer.atEnd) {
@@ -654,15 +728,15 @@ void checkcredits(const Quiz &quiz, Findings &findings) {
                       "aber keiner Klasse einen Punkt");
         continue;
       }
-      const bool answerAsClassLine = answer.names[0][0] == '!';
+      const bool answerAsClassLine = answer.classText[0] == '!';
       if (answerAsClassLine) {
         findings.warn(answer.classLine, "klassenzeile-fehlt",
                       "die Klassenzeile beginnt mit '!': fehlt die Klassenzeile der Antwort "
                       "davor?");
       }
-      for (size_t n = 0; n < answer.names.size(); ++n) {
-        const std::string &name = answer.names[n];
-        const int column = answer.columns[n];
+      for (size_t n = 0; n < answer.names(); ++n) {
+        const std::string name = answer.name(n);
+        const int column = answer.column(n);
         if (answerAsClassLine && n == 0) continue;
         if (name.empty()) continue;  // an empty class line credits nothing, as meant
         std::vector<size_t> takers = classesof(answer.takers[n]);
@@ -678,7 +752,10 @@ void checkcredits(const Quiz &quiz, Findings &findings) {
                     ")";
           }
           findings.warnat(answer.classLine, column, "name-ohne-klasse", text);
-          unknown.push_back(name);
+          if (unknown.size() < 256 &&
+              std::find(unknown.begin(), unknown.end(), name) == unknown.end()) {
+            unknown.push_back(name);
+          }
           continue;
         }
         size_t longest = takers[0];
@@ -711,8 +788,15 @@ void checkcredits(const Quiz &quiz, Findings &findings) {
       }
     }
   }
+}
+
+// Line 1 as a whole, once every question has been read.
+void checkline1(const Quiz &quiz, Findings &findings) {
+  for (const ClassName &klasse : quiz.classes) {
+    checknameform(1, klasse.column, klasse.full, "der Klassenname", false, findings);
+  }
   if (checkseparators(quiz, findings)) return;
-  checkclassesbelow(quiz, unknown, findings);
+  checkclassesbelow(quiz, quiz.unknown, findings);
 }
 
 bool blank(const std::string &text) {
@@ -721,8 +805,8 @@ bool blank(const std::string &text) {
 
 // The dialogue shows the answers up to the first empty one: the rest can neither be seen nor
 // chosen. A text of blanks alone shows as nothing.
-void checkemptytexts(const Quiz &quiz, Findings &findings) {
-  for (const Question &question : quiz.questions) {
+void checkemptytexts(const Question &question, Findings &findings) {
+  {
     if (blank(question.text)) {
       findings.warn(question.line, "leere-frage",
                     question.text.empty() ? "die Frage hat keinen Text"
@@ -800,12 +884,12 @@ int promptrow(const Question &question) {
   return console::row();
 }
 
-void checklayout(const Quiz &quiz, Findings &findings) {
+void checklayout(const Quiz &quiz, const Question &question, Findings &findings) {
   const int classes = static_cast<int>(quiz.classes.size());
   const int firstResultsRow = 24 - classes / 3;
-  for (const Question &question : quiz.questions) {
+  {
     int row = promptrow(question);
-    if (row < firstResultsRow) continue;
+    if (row < firstResultsRow) return;
     findings.warn(question.line, "frage-zu-lang",
                   "die Frage reicht mit ihren Antworten und der Eingabe bis Bildschirmzeile " +
                       std::to_string(row) + ", die Ergebnisliste beginnt bei " +
@@ -832,6 +916,7 @@ void checkrepeats(const Quiz &quiz, Findings &findings) {
 }
 
 void checkcontrols(const Quiz &quiz, Findings &findings) {
+  findings.unlisted[kWarnung] += quiz.moreControls;
   for (const Control &control : quiz.controls) {
     char code[8];
     std::snprintf(code, sizeof code, "\\x%02X", control.byte);
@@ -848,11 +933,13 @@ void checkcontrols(const Quiz &quiz, Findings &findings) {
 // ---------------------------------------------------------------------------------------------
 // Design hints: what plays, but hardly as a choice.
 
-void notedesign(const Quiz &quiz, Findings &findings) {
-  // For each class, the classes that every answer crediting it credits as well.
-  std::vector<uint64_t> always(quiz.classes.size(), ~uint64_t{0});
-  uint64_t credited = 0;
-  for (const Question &question : quiz.questions) {
+// What one question offers to choose from; and, for each class, the classes that every answer
+// crediting it credits as well.
+void notedesign(Quiz &quiz, const Question &question, Findings &findings) {
+  std::vector<uint64_t> &always = quiz.always;
+  uint64_t &credited = quiz.credited;
+  if (always.empty()) always.assign(quiz.classes.size(), ~uint64_t{0});
+  {
     std::vector<const Answer *> answers;
     for (const Answer &answer : question.slots) {
       if (answer.line != 0) answers.push_back(&answer);
@@ -887,8 +974,12 @@ void notedesign(const Quiz &quiz, Findings &findings) {
       }
     }
   }
-  for (size_t c = 0; c < quiz.classes.size(); ++c) {
-    if (!(credited >> c & 1) || always[c] == 0) continue;
+}
+
+void notealone(const Quiz &quiz, Findings &findings) {
+  const std::vector<uint64_t> &always = quiz.always;
+  for (size_t c = 0; c < quiz.classes.size() && c < always.size(); ++c) {
+    if (!(quiz.credited >> c & 1) || always[c] == 0) continue;
     findings.note(1, quiz.classes[c].column, "klasse-nie-allein",
                   "die Klasse " + quoted(quiz.classes[c].full) +
                       " kann nie allein vorne stehen: jede Antwort, die ihr einen Punkt bringt, "
@@ -1186,14 +1277,10 @@ void notereach(const Quiz &quiz, Findings &findings) {
 // ---------------------------------------------------------------------------------------------
 // The faults that the program refuses, pointed where the fix is.
 
-// Takes one fault into the findings.
-void addfault(void *context, long line, const char *reason) {
-  static_cast<Findings *>(context)->add(line, kFehler, console::cp437ToUtf8(reason));
-}
-
 // Where the reader notices a fault later than its cause, the finding goes to the line to fix,
-// with the line where it was noticed as a note.
-void pointfaults(const Quiz &quiz, Findings &findings) {
+// with the line where it was noticed as a note. `lineat` gives the text of a line near it.
+template <typename Lineat>
+void pointfault(Finding &f, Lineat lineat) {
   char orEnd[kReasonSize], answer[kReasonSize], none[kReasonSize];
   faultreason(kAnswerOrEndExpected, orEnd);
   faultreason(kAnswerExpected, answer);
@@ -1201,32 +1288,43 @@ void pointfaults(const Quiz &quiz, Findings &findings) {
   const std::string answerOrEnd = console::cp437ToUtf8(orEnd);
   const std::string answerExpected = console::cp437ToUtf8(answer);
   const std::string withoutAnswers = console::cp437ToUtf8(none);
-  auto kept = [&](long line) -> const std::string & { return quiz.lines[line - 1]; };
-  for (Finding &f : findings.list) {
-    if (f.kind != kFehler || f.line < 2) continue;
-    const std::string &text = kept(f.line);
-    if (f.text == answerOrEnd && !text.empty() && blank(text)) {
-      f.text =
-          "die Zeile enth\xC3\xA4lt nur Leerzeichen: eine Leerzeile, die die Antworten "
-          "beendet, muss ganz leer sein";
-    } else if (f.text == answerOrEnd && f.line > 2 && kept(f.line - 1).empty() &&
-               !kept(f.line - 2).empty() && kept(f.line - 2)[0] == '!') {
-      const std::string reason = f.text;
-      f.noticed = f.line;
-      f.line -= 2;
-      f.text = "der Antwort fehlt ihre Klassenzeile: die Leerzeile darunter (Zeile " +
-               std::to_string(f.line + 1) +
-               ") gilt als ihre leere Klassenzeile und beendet die Antworten nicht";
-    } else if ((f.text == answerExpected && text.empty()) || f.text == withoutAnswers) {
-      // A question line with nothing under it: most often a comment that begins with '?'.
-      const long question = f.text == withoutAnswers ? f.line : f.line - 1;
-      if (f.line != question) f.noticed = f.line;
-      f.line = question;
-      f.text =
-          "die Zeile beginnt mit '?' und z\xC3\xA4hlt deshalb als Frage, hat aber keine "
-          "Antwort: eine Zeile, die mit '?' beginnt, ist nie ein Kommentar";
-    }
+  if (f.line < 2) return;
+  const std::string text = lineat(f.line);
+  if (f.text == answerOrEnd && !text.empty() && blank(text)) {
+    f.text =
+        "die Zeile enth\xC3\xA4lt nur Leerzeichen: eine Leerzeile, die die Antworten "
+        "beendet, muss ganz leer sein";
+  } else if (f.text == answerOrEnd && f.line > 2 && lineat(f.line - 1).empty() &&
+             !lineat(f.line - 2).empty() && lineat(f.line - 2)[0] == '!') {
+    f.noticed = f.line;
+    f.line -= 2;
+    f.text = "der Antwort fehlt ihre Klassenzeile: die Leerzeile darunter (Zeile " +
+             std::to_string(f.line + 1) +
+             ") gilt als ihre leere Klassenzeile und beendet die Antworten nicht";
+  } else if ((f.text == answerExpected && text.empty()) || f.text == withoutAnswers) {
+    // A question line with nothing under it: most often a comment that begins with '?'.
+    const long question = f.text == withoutAnswers ? f.line : f.line - 1;
+    if (f.line != question) f.noticed = f.line;
+    f.line = question;
+    f.text =
+        "die Zeile beginnt mit '?' und z\xC3\xA4hlt deshalb als Frage, hat aber keine "
+        "Antwort: eine Zeile, die mit '?' beginnt, ist nie ein Kommentar";
   }
+}
+
+// Takes one fault into the findings, pointed where the fix is.
+void addfault(void *context, long line, const char *reason) {
+  Faultcontext &faults = *static_cast<Faultcontext *>(context);
+  Finding f{line, 0, kFehler, "", console::cp437ToUtf8(reason), 0, {}, 0};
+  pointfault(f, [&](long at) -> std::string {
+    const long back = faults.number - at;
+    return back == 0   ? faults.current
+           : back == 1 ? faults.previous
+           : back == 2 ? faults.before
+                       : "";
+  });
+  Finding *added = faults.findings->add(f.line, kFehler, f.text);
+  if (added != nullptr) added->noticed = f.noticed;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1301,35 +1399,38 @@ struct Report {
   int status = kCheckClean;
 };
 
-// The silencing comments, each for the block below it, or for the whole file when it stands
-// above the first question.
-void readsilencers(const Quiz &quiz, Findings &findings) {
-  for (const auto &silencer : quiz.silencers) {
-    const long line = silencer.first;
-    const std::string &list = silencer.second;
-    Silence silence{line, 0, {}};
-    std::string id;
-    for (char c : list + ",") {
-      if (c == ',' || c == ' ') {
-        if (!id.empty()) silence.ids.insert(id);
-        id.clear();
-      } else {
-        id += c;
-      }
+// A silencing comment holds for the question block below it, up to the next question, or for
+// the whole file when it stands above the first question. Its reach is known once the second
+// question below it has been read; a block is checked only after that.
+void addsilencer(Quiz &quiz, long line, const std::string &list, bool wholeFile) {
+  std::vector<Silence> &silences = quiz.findings->silences;
+  if (silences.size() >= kMostListed) return;
+  Silence silence{line, wholeFile ? 0 : LONG_MAX, {}};
+  std::string id;
+  for (char c : list + ",") {
+    if (c == ',' || c == ' ') {
+      if (!id.empty()) silence.ids.insert(id);
+      id.clear();
+    } else {
+      id += c;
     }
-    auto next = std::find_if(quiz.questions.begin(), quiz.questions.end(),
-                             [&](const Question &q) { return q.line > line; });
-    const bool beforeAll = !quiz.questions.empty() && line < quiz.questions.front().line;
-    if (!beforeAll) {
-      if (next == quiz.questions.end()) {
-        silence.to = line;  // silences nothing below the last question
-      } else {
-        auto after = std::next(next);
-        silence.to = after == quiz.questions.end() ? LONG_MAX : after->line - 1;
-      }
-    }
-    findings.silences.push_back(silence);
   }
+  silences.push_back(silence);
+}
+
+void questionseen(Quiz &quiz, long line) {
+  for (Silence &silence : quiz.findings->silences) {
+    if (silence.to == LONG_MAX && ++silence.questions == 2) silence.to = line - 1;
+  }
+}
+
+// The checks of one question, made as soon as it is read.
+void checkquestion(Quiz &quiz, const Question &question) {
+  Findings &findings = *quiz.findings;
+  checkcredits(quiz, question, quiz.unknown, findings);
+  checkemptytexts(question, findings);
+  checklayout(quiz, question, findings);
+  notedesign(quiz, question, findings);
 }
 
 Report checkone(const char *name, const Tcheckoptions &options) {
@@ -1371,29 +1472,27 @@ Report checkone(const char *name, const Tcheckoptions &options) {
     return failed(same ? "nicht lesbar" : changed);
   }
   Quiz quiz;
+  quiz.findings = &findings;
   Tfilecheck startup;
+  Faultcontext faults;
+  faults.findings = &findings;
   startup.report = addfault;
-  startup.context = &findings;
+  startup.context = &faults;
   const bool utf8 = readasutf8(dat);
   // Its buffer is large: kept off the stack.
   auto reader = std::make_unique<Tblocklines>(dat, bytesfd, utf8);
-  bool read = readlines(*reader, quiz, startup);
+  bool read = readlines(*reader, quiz, startup, faults);
   reader.reset();
   if (read) {
-    readquiz(quiz);
-    readsilencers(quiz, findings);
-    pointfaults(quiz, findings);
-    // The blocks' lines live on in the questions; the checks below read only the others.
-    for (size_t i : quiz.inQuestion) {
-      if (i > 0) quiz.lines.kept.erase(i);
+    // A silencer below the last question silences nothing.
+    for (Silence &silence : findings.silences) {
+      if (silence.to == LONG_MAX && silence.questions == 0) silence.to = silence.from;
     }
     checkclassnames(quiz, findings);
-    checkcredits(quiz, findings);
+    checkline1(quiz, findings);
     checkuncredited(quiz, findings);
-    checkemptytexts(quiz, findings);
     checkcontrols(quiz, findings);
     checkstrayanswers(quiz, findings);
-    checklayout(quiz, findings);
     checkrepeats(quiz, findings);
     std::set<long> shown = {1};
     for (const Question &question : quiz.questions) {
@@ -1413,7 +1512,7 @@ Report checkone(const char *name, const Tcheckoptions &options) {
   findings.keepfirst();
   foldintoline1(findings, "trenner-zeile-1");
   foldintoline1(findings, "titel-in-zeile-1");
-  notedesign(quiz, findings);
+  notealone(quiz, findings);
   notereach(quiz, findings);
   report.questions = static_cast<long>(quiz.questions.size());
   report.classes = static_cast<long>(quiz.classes.size());
