@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The authors' check on a large file keeps its memory small and its list readable: 20 million
 # empty lines and 5,000 answer lines outside every question are judged with a peak memory
-# under the limit, the first 1,000 findings listed, the rest counted in the summary.
+# under the limit, the stray answers listed once with their count of further places.
 #
 #   check_large.sh TYPWAHL PEAK_MEMORY LIMIT_KIB
 # LIMIT_KIB 0 skips the memory check (a sanitizer build needs far more).
