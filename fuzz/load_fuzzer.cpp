@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       from = end + 1;
     }
     int fd = open("typwahl.dat", O_RDONLY | O_CLOEXEC);
-    auto reader = std::make_unique<Tblocklines>(dat, fd, readasutf8(dat));
+    auto reader = std::make_unique<Tblocklines>(fd, readasutf8(dat));
     bool skip = false;
     for (size_t i = 0; i < expected.size(); ++i) {
       if (expected[i].empty() && (skip = !skip)) {

@@ -1480,7 +1480,7 @@ Report checkone(const char *name, const Tcheckoptions &options) {
   startup.context = &faults;
   const bool utf8 = readasutf8(dat);
   // Its buffer is large: kept off the stack.
-  auto reader = std::make_unique<Tblocklines>(dat, bytesfd, utf8);
+  auto reader = std::make_unique<Tblocklines>(bytesfd, utf8);
   bool read = readlines(*reader, quiz, startup, faults);
   reader.reset();
   if (read) {

@@ -9,15 +9,16 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "console/utf8.h"
 #include "src/textmode.h"
 
 class Tblocklines {
  public:
-  // `dat` opened by opentextmode, `fd` a descriptor of the same open file. A file read as
-  // UTF-8 comes through the stream's conversion; any other is its own text, read from `fd`
-  // with the same rules (carriage returns dropped, Ctrl-Z ends it, a line end after a last line
-  // without one), which lets a hole be counted without being read.
-  Tblocklines(FILE *dat, int fd, bool utf8);
+  // `fd` a descriptor of the question file, `utf8` whether the text mode reads it as UTF-8
+  // (readasutf8). The text mode's rules: carriage returns dropped, Ctrl-Z ends the text, a
+  // byte-order mark dropped and UTF-8 converted to CP437 in a UTF-8 file, a line end after a
+  // last line without one. Reading the descriptor itself lets a hole be counted unread.
+  Tblocklines(int fd, bool utf8);
 
   // As readtextline: the next line into `text` (kLineBuffer bytes), its first kMaxLineLength
   // characters followed by zero bytes, and its length in characters; -1 after the last line.
@@ -29,10 +30,13 @@ class Tblocklines {
 
  private:
   bool fill();
+  size_t decode(size_t length);
 
-  FILE *dat_;
+  static constexpr unsigned char kStandIn = 0xA8;  // '¿', for a broken sequence
   int fd_;
-  bool raw_;
+  bool utf8_;
+  utf8::Decoder sequence_;  // a UTF-8 sequence cut by the end of a chunk
+  int carried_ = 0;
   off_t offset_ = 0;  // of the next read, in the raw file
   off_t size_ = 0;
   bool atend_ = false;   // no more input to read

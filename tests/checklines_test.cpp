@@ -48,7 +48,7 @@ std::vector<Line> byblock(const std::string &path, bool skip) {
   FILE *dat = opentextmode(path.c_str());
   EXPECT_NE(nullptr, dat);
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  auto reader = std::make_unique<Tblocklines>(dat, fd, readasutf8(dat));
+  auto reader = std::make_unique<Tblocklines>(fd, readasutf8(dat));
   std::vector<Line> lines;
   char text[kLineBuffer];
   long long length;
@@ -94,14 +94,31 @@ TEST(BlockLines, GiveTheLineReadersLines) {
 
 TEST(BlockLines, GiveTheLineReadersLinesOnRandomFiles) {
   std::mt19937 random(16);
-  const char alphabet[] = "\n\n\n\n\r?!;ab \x1A\xC3\xBC\x84";
+  // Single bytes, which mostly make a file that is not UTF-8, and whole characters, which make
+  // one that is: a byte-order mark, two-, three- and four-byte sequences, across the blocks.
+  const std::vector<std::string> bytes = {"\n", "\n", "\n",   "\r",   "?",    "!",   ";",
+                                          "a",  " ",  "\x1A", "\xC3", "\xBC", "\x84"};
+  const std::vector<std::string> characters = {"\n",
+                                               "\n",
+                                               "\n",
+                                               "\r",
+                                               "?",
+                                               "!",
+                                               ";",
+                                               "a",
+                                               " ",
+                                               "\xC3\xBC",
+                                               "\xE2\x80\x93",
+                                               "\xE2\x82\xAC",
+                                               "\xF0\x9D\x84\x9E"};
   harness::ScratchFolder folder;
   for (int run = 0; run < 300; ++run) {
-    std::string bytes;
+    const std::vector<std::string> &tokens = run % 3 == 0 ? bytes : characters;
+    std::string text = run % 5 == 0 ? "\xEF\xBB\xBF" : "";
     // Now and then one larger than a block of the reader.
-    const int size = static_cast<int>(random() % (run % 20 == 0 ? 140000 : 400));
-    for (int i = 0; i < size; ++i) bytes += alphabet[random() % (sizeof alphabet - 1)];
-    folder.write("q.dat", bytes);
+    const int size = static_cast<int>(random() % (run % 20 < 2 ? 100000 : 400));
+    for (int i = 0; i < size; ++i) text += tokens[random() % tokens.size()];
+    folder.write("q.dat", text);
     const std::vector<Line> lines = byline(folder.path() + "/q.dat");
     ASSERT_EQ(lines, byblock(folder.path() + "/q.dat", run % 2 == 0)) << run;
   }
