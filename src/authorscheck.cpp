@@ -1163,6 +1163,11 @@ bool takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
       endline(b);
       // The empty lines that follow change nothing but the count.
       size_t run = i + 1;
+      constexpr uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Aull;
+      for (uint64_t word; run + 8 <= length; run += 8) {
+        std::memcpy(&word, bytes + run, 8);
+        if (word != kFeeds) break;
+      }
       while (run < length && bytes[run] == '\n') ++run;
       b.line += static_cast<long>(run - i - 1);
       i = run - 1;

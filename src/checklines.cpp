@@ -41,6 +41,18 @@ size_t Tblocklines::decode(size_t length) {
     carried_ = 0;
   }
   while (i < length) {
+    // ASCII eight bytes a step; while nothing has been converted, in place.
+    size_t run = i;
+    for (uint64_t word; run + 8 <= length; run += 8) {
+      std::memcpy(&word, in + run, 8);
+      if (word & 0x8080808080808080ull) break;
+    }
+    if (run > i) {
+      if (to != i) std::memmove(buffer_ + to, buffer_ + i, run - i);
+      to += run - i;
+      i = run;
+      continue;
+    }
     const unsigned char byte = in[i];
     if (byte < 0x80) {
       buffer_[to++] = static_cast<char>(byte);
