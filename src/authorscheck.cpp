@@ -18,7 +18,9 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "console/console.h"
@@ -48,7 +50,10 @@ struct Answer {
   std::string classText;
   std::vector<std::pair<uint16_t, uint16_t>> spans;  // start and length of each name
   size_t names() const { return spans.size(); }
-  std::string name(size_t n) const { return classText.substr(spans[n].first, spans[n].second); }
+  std::string name(size_t n) const { return std::string(view(n)); }
+  std::string_view view(size_t n) const {
+    return std::string_view(classText).substr(spans[n].first, spans[n].second);
+  }
   int column(size_t n) const { return spans[n].first + 1; }
   std::vector<uint64_t> takers;  // for each name, the classes whose row it can credit, a bit each
   bool atEnd = false;            // the file ended where the class line belongs
@@ -107,12 +112,14 @@ struct Quiz {
   Lines lines;
   std::vector<ClassName> classes;
   std::vector<Question> questions;
-  std::set<size_t> inQuestion;            // the line indexes read as part of a question block
-  std::vector<Control> controls;          // the first of each shown line
-  std::map<std::string, uint64_t> known;  // the classes of names looked up
-  size_t moreControls = 0;                // beyond the first ones
-  std::vector<std::string> unknown;       // the first names that credit nothing
-  std::vector<uint64_t> always;           // for each class, what every answer for it also credits
+  std::set<size_t> inQuestion;    // the line indexes read as part of a question block
+  std::vector<Control> controls;  // the first of each shown line
+  // The classes by the length of their kept names, each length with its names: the classes
+  // that a name can credit are those whose name is its start, one look-up for each length.
+  std::vector<std::pair<size_t, std::unordered_map<std::string_view, uint64_t>>> bylength;
+  size_t moreControls = 0;           // beyond the first ones
+  std::vector<std::string> unknown;  // the first names that credit nothing
+  std::vector<uint64_t> always;      // for each class, what every answer for it also credits
   uint64_t credited = 0;
   struct Findings *findings = nullptr;
 };
@@ -301,6 +308,27 @@ void readclassnames(Quiz &quiz, const std::string &line) {
   for (size_t c = 0; c < names.size(); ++c) {
     quiz.classes.push_back({names[c], names[c].substr(0, kClassNameLength), columns[c]});
   }
+  for (size_t c = 0; c < quiz.classes.size(); ++c) {
+    const std::string &kept = quiz.classes[c].kept;
+    auto length = std::find_if(quiz.bylength.begin(), quiz.bylength.end(),
+                               [&](const auto &entry) { return entry.first == kept.size(); });
+    if (length == quiz.bylength.end()) {
+      quiz.bylength.emplace_back(kept.size(), std::unordered_map<std::string_view, uint64_t>());
+      length = quiz.bylength.end() - 1;
+    }
+    length->second[kept] |= uint64_t{1} << c;
+  }
+}
+
+// The classes that `name` can credit, a bit each.
+uint64_t takersof(const Quiz &quiz, std::string_view name) {
+  uint64_t mask = 0;
+  for (const auto &[length, names] : quiz.bylength) {
+    if (length > name.size()) continue;
+    auto found = names.find(name.substr(0, length));
+    if (found != names.end()) mask |= found->second;
+  }
+  return mask;
 }
 
 // The question on line index `at`, with the classes each of its names can credit: looked up
@@ -311,22 +339,8 @@ void loadquestion(Quiz &quiz, size_t at) {
   Question question{static_cast<long>(at + 1), quiz.lines[at].substr(1), {}};
   question.slots = loadslots(quiz, at);
   for (Answer &answer : question.slots) {
-    for (size_t n = 0; n < answer.names(); ++n) {
-      const std::string name = answer.name(n);
-      auto found = quiz.known.find(name);
-      if (found != quiz.known.end()) {
-        answer.takers.push_back(found->second);
-        continue;
-      }
-      uint64_t mask = 0;
-      for (size_t c = 0; c < quiz.classes.size(); ++c) {
-        const std::string &kept = quiz.classes[c].kept;
-        if (name.compare(0, kept.size(), kept) == 0) mask |= uint64_t{1} << c;
-      }
-      // Bounded: a file of ever new names has them looked up one by one.
-      if (quiz.known.size() < 4096) quiz.known.emplace(name, mask);
-      answer.takers.push_back(mask);
-    }
+    for (size_t n = 0; n < answer.names(); ++n)
+      answer.takers.push_back(takersof(quiz, answer.view(n)));
   }
   checkquestion(quiz, question);
   // What stays is what the checks of the whole file need: lines, and the classes credited.
@@ -735,10 +749,20 @@ void checkcredits(const Quiz &quiz, const Question &question, std::vector<std::s
                       "davor?");
       }
       for (size_t n = 0; n < answer.names(); ++n) {
-        const std::string name = answer.name(n);
-        const int column = answer.column(n);
+        const std::string_view view = answer.view(n);
         if (answerAsClassLine && n == 0) continue;
-        if (name.empty()) continue;  // an empty class line credits nothing, as meant
+        if (view.empty()) continue;  // an empty class line credits nothing, as meant
+        // The common name: one class takes it, whole, and it has none of the forms below.
+        const uint64_t mask = answer.takers[n];
+        if (mask != 0 && (mask & (mask - 1)) == 0) {
+          const size_t kept = quiz.classes[static_cast<size_t>(__builtin_ctzll(mask))].kept.size();
+          if (view.size() == kept && view.front() != ' ' && view.back() != ' ' &&
+              view.front() != ';') {
+            continue;
+          }
+        }
+        const std::string name(view);
+        const int column = answer.column(n);
         std::vector<size_t> takers = classesof(answer.takers[n]);
         checknameform(answer.classLine, column, name, "der Name", !takers.empty(), findings);
         if (takers.empty()) {
