@@ -820,7 +820,19 @@ void checkline1(const Quiz &quiz, Findings &findings) {
     checknameform(1, klasse.column, klasse.full, "der Klassenname", false, findings);
   }
   if (checkseparators(quiz, findings)) return;
-  checkclassesbelow(quiz, quiz.unknown, findings);
+  if (checkclassesbelow(quiz, quiz.unknown, findings)) return;
+  // Line 1 in other letter case than every name that credits nothing.
+  if (quiz.unknown.size() < 2) return;
+  const bool caseOnly =
+      std::all_of(quiz.unknown.begin(), quiz.unknown.end(), [&](const std::string &name) {
+        return std::any_of(quiz.classes.begin(), quiz.classes.end(), [&](const ClassName &c) {
+          return isprefix(folded(c.kept, false, true), folded(name, false, true));
+        });
+      });
+  if (!caseOnly) return;
+  findings.warn(1, "gross-klein-zeile-1",
+                "die Namen unter den Antworten weichen von den Klassennamen in Zeile 1 nur in "
+                "der Gro\xC3\x9F-/Kleinschreibung ab: sie z\xC3\xA4hlt beim Vergleich mit");
 }
 
 bool blank(const std::string &text) {
@@ -1198,6 +1210,16 @@ bool takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
       continue;
     }
     b.lineStart = false;
+    // Printable ASCII between two characters changes nothing but the column.
+    if (byte >= 0x20 && byte < 0x7F && !(b.utf8 ? b.decoder.inside() : b.lineDecoder.inside())) {
+      size_t run = i + 1;
+      while (run < length && bytes[run] >= 0x20 && bytes[run] < 0x7F) ++run;
+      b.atStart = false;
+      b.column += static_cast<long long>(run - i);
+      b.before = bytes[run - 1];
+      i = run - 1;
+      continue;
+    }
     if (b.utf8) {
       takeutf8(b, byte);
     } else {
@@ -1541,6 +1563,7 @@ Report checkone(const char *name, const Tcheckoptions &options) {
   findings.keepfirst();
   foldintoline1(findings, "trenner-zeile-1");
   foldintoline1(findings, "titel-in-zeile-1");
+  foldintoline1(findings, "gross-klein-zeile-1");
   notealone(quiz, findings);
   notereach(quiz, findings);
   report.questions = static_cast<long>(quiz.questions.size());

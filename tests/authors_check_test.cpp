@@ -243,6 +243,12 @@ TEST(Check, EachWarningNamesItsLine) {
         "17: Fehler: mehr als 7 Antworten"},
        " 1 Fehler, 1 Warnung, 2 Fragen, 2 Klassen",
        kCheckFaults},
+      {"line1_case.dat",
+       {"1: Warnung: die Namen unter den Antworten weichen von den Klassennamen in Zeile 1 nur in "
+        "der Groß-/Kleinschreibung ab: sie zählt beim Vergleich mit (und 7 weitere Stellen: Zeile "
+        "4, 6, 10, …) [gross-klein-zeile-1]"},
+       " 0 Fehler, 1 Warnung, 2 Fragen, 3 Klassen",
+       kCheckWarnings},
   };
   for (const WarningCase &c : cases) {
     Checked checked = check(fixture(c.file));
