@@ -335,7 +335,12 @@ uint64_t takersof(const Quiz &quiz, std::string_view name) {
 // once for each name, as the checks ask for them again and again. A class line holds at most
 // 48 classes, one bit each.
 void loadquestion(Quiz &quiz, size_t at) {
-  if (quiz.questions.size() == kMaxQuestions) return;
+  if (quiz.questions.size() == kMaxQuestions) {
+    // The program refuses the file for this question; its lines are still a question's, not
+    // answers outside every question.
+    loadslots(quiz, at);
+    return;
+  }
   Question question{static_cast<long>(at + 1), quiz.lines[at].substr(1), {}};
   question.slots = loadslots(quiz, at);
   for (Answer &answer : question.slots) {

@@ -285,6 +285,20 @@ TEST(Check, EveryFaultIsListedNotOnlyTheFirst) {
   EXPECT_EQ(1, checked.status);
 }
 
+// The questions beyond the 500th are one fault, listed once; their answers are no answers
+// outside a question.
+TEST(Check, QuestionsBeyondTheLimitAreOneFault) {
+  harness::ScratchFolder folder;
+  std::string text = "Nord;Ost\n";
+  for (int q = 0; q < 502; ++q) text += "?Frage " + std::to_string(q) + "\n!a\nNord\n!b\nOst\n\n";
+  folder.write("q.dat", text);
+  Checked checked = check("q.dat");
+  const std::vector<std::string> expected = {
+      "3002: Fehler: mehr als 500 Fragen (und 1 weitere Stelle: Zeile 3008)"};
+  EXPECT_EQ(expected, checked.findings);
+  EXPECT_EQ(kCheckFaults, checked.status);
+}
+
 TEST(Check, AFileThatCannotBeReadIsAFault) {
   harness::ScratchFolder folder;
   std::system("mkdir ordner");
