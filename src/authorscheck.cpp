@@ -344,8 +344,10 @@ void loadquestion(Quiz &quiz, size_t at) {
   Question question{static_cast<long>(at + 1), quiz.lines[at].substr(1), {}};
   question.slots = loadslots(quiz, at);
   for (Answer &answer : question.slots) {
-    for (size_t n = 0; n < answer.names(); ++n)
+    answer.takers.reserve(answer.names());
+    for (size_t n = 0; n < answer.names(); ++n) {
       answer.takers.push_back(takersof(quiz, answer.view(n)));
+    }
   }
   checkquestion(quiz, question);
   // What stays is what the checks of the whole file need: lines, and the classes credited.
@@ -878,15 +880,14 @@ void checkuncredited(const Quiz &quiz, Findings &findings) {
     // Such a class takes the point of the counter row on every answer.
     credited[c] = isprefix(quiz.classes[c].kept, kCounterRow);
   }
+  uint64_t any = 0;
   for (const Question &question : quiz.questions) {
     for (const Answer &answer : question.slots) {
-      for (uint64_t mask : answer.takers) {
-        for (size_t c : classesof(mask)) credited[c] = true;
-      }
+      for (uint64_t mask : answer.takers) any |= mask;
     }
   }
   for (size_t c = 0; c < quiz.classes.size(); ++c) {
-    if (credited[c]) continue;
+    if (credited[c] || (any >> c & 1)) continue;
     findings.warnat(
         1, quiz.classes[c].column, "klasse-ohne-punkte",
         "keine Antwort bringt der Klasse " + quoted(quiz.classes[c].full) + " einen Punkt");
@@ -1303,30 +1304,40 @@ bool checkbytes(int fd, bool utf8, const std::set<long> &shown, Findings &findin
 // The notes: what each class can reach.
 
 void notereach(const Quiz &quiz, Findings &findings) {
-  for (size_t c = 0; c < quiz.classes.size(); ++c) {
-    const bool takesCounter = isprefix(quiz.classes[c].kept, kCounterRow);
-    int questions = 0;
-    long most = 0;
-    for (const Question &question : quiz.questions) {
-      long best = 0;
-      for (const Answer &answer : question.slots) {
-        if (answer.line == 0) continue;
-        long points = takesCounter ? 1 : 0;
-        for (uint64_t mask : answer.takers) points += mask >> c & 1;
-        best = std::max(best, points);
+  // For each class, the questions in which it can score and the most it can reach: each
+  // answer's points counted for every class at once, from the classes of its names.
+  const size_t classes = quiz.classes.size();
+  std::vector<int> questions(classes, 0);
+  std::vector<long> most(classes, 0);
+  std::vector<long> best(classes), points(classes);
+  std::vector<bool> takesCounter(classes);
+  for (size_t c = 0; c < classes; ++c)
+    takesCounter[c] = isprefix(quiz.classes[c].kept, kCounterRow);
+  for (const Question &question : quiz.questions) {
+    std::fill(best.begin(), best.end(), 0);
+    for (const Answer &answer : question.slots) {
+      if (answer.line == 0) continue;
+      for (size_t c = 0; c < classes; ++c) points[c] = takesCounter[c] ? 1 : 0;
+      for (uint64_t mask : answer.takers) {
+        for (; mask != 0; mask &= mask - 1) ++points[static_cast<size_t>(__builtin_ctzll(mask))];
       }
-      if (best > 0) ++questions;
-      most += best;
+      for (size_t c = 0; c < classes; ++c) best[c] = std::max(best[c], points[c]);
     }
+    for (size_t c = 0; c < classes; ++c) {
+      questions[c] += best[c] > 0;
+      most[c] += best[c];
+    }
+  }
+  for (size_t c = 0; c < classes; ++c) {
     const std::string klasse = "die Klasse " + quoted(quiz.classes[c].full);
     findings.note(1, quiz.classes[c].column, "reichweite",
-                  questions == 0
+                  questions[c] == 0
                       ? klasse + " kann in keiner Frage Punkte bekommen"
-                      : klasse + " kann in " + std::to_string(questions) + " von " +
+                      : klasse + " kann in " + std::to_string(questions[c]) + " von " +
                             number(static_cast<long>(quiz.questions.size()), "Frage", "Fragen") +
                             " Punkte bekommen, h\xC3\xB6"
                             "chstens " +
-                            number(most, "Punkt", "Punkte"));
+                            number(most[c], "Punkt", "Punkte"));
   }
 }
 
