@@ -98,6 +98,10 @@ struct Lines {
   size_t size() const { return count; }
 };
 
+// FNV-1a, for the starts of names.
+constexpr uint64_t kHashStart = 0xCBF29CE484222325ull;
+constexpr uint64_t kHashPrime = 0x100000001B3ull;
+
 // A comment line that silences rule ids: "# typwahl-check: aus ID[,ID...]".
 constexpr char kSilencer[] = "# typwahl-check: aus ";
 
@@ -114,9 +118,18 @@ struct Quiz {
   std::vector<Question> questions;
   std::set<size_t> inQuestion;    // the line indexes read as part of a question block
   std::vector<Control> controls;  // the first of each shown line
-  // The classes by the length of their kept names, each length with its names: the classes
-  // that a name can credit are those whose name is its start, one look-up for each length.
-  std::vector<std::pair<size_t, std::unordered_map<std::string_view, uint64_t>>> bylength;
+  // The kept class names by a hash of them, and the lengths they have: the classes that a name
+  // can credit are those whose name is its start, found by hashing the name's start once, up
+  // to each of those lengths.
+  struct Prefix {
+    uint64_t hash = 0;
+    size_t length = 0;
+    uint64_t classes = 0;  // 0: a free slot
+  };
+  static constexpr size_t kPrefixSlots = 256;  // a power of two, more than four per class
+  Prefix prefixes[kPrefixSlots];
+  bool lengths[kClassNameLength + 1] = {};
+  size_t longest = 0;
   size_t moreControls = 0;           // beyond the first ones
   std::vector<std::string> unknown;  // the first names that credit nothing
   std::vector<uint64_t> always;      // for each class, what every answer for it also credits
@@ -310,23 +323,45 @@ void readclassnames(Quiz &quiz, const std::string &line) {
   }
   for (size_t c = 0; c < quiz.classes.size(); ++c) {
     const std::string &kept = quiz.classes[c].kept;
-    auto length = std::find_if(quiz.bylength.begin(), quiz.bylength.end(),
-                               [&](const auto &entry) { return entry.first == kept.size(); });
-    if (length == quiz.bylength.end()) {
-      quiz.bylength.emplace_back(kept.size(), std::unordered_map<std::string_view, uint64_t>());
-      length = quiz.bylength.end() - 1;
+    uint64_t hash = kHashStart;
+    for (unsigned char byte : kept) hash = (hash ^ byte) * kHashPrime;
+    quiz.lengths[kept.size()] = true;
+    quiz.longest = std::max(quiz.longest, kept.size());
+    for (size_t slot = hash;; ++slot) {
+      Quiz::Prefix &prefix = quiz.prefixes[slot % Quiz::kPrefixSlots];
+      if (prefix.classes != 0 &&
+          (prefix.hash != hash || prefix.length != kept.size() ||
+           quiz.classes[static_cast<size_t>(__builtin_ctzll(prefix.classes))].kept != kept)) {
+        continue;
+      }
+      // The same kept name twice: one slot for both classes.
+      prefix = {hash, kept.size(), prefix.classes | uint64_t{1} << c};
+      break;
     }
-    length->second[kept] |= uint64_t{1} << c;
   }
 }
 
 // The classes that `name` can credit, a bit each.
 uint64_t takersof(const Quiz &quiz, std::string_view name) {
   uint64_t mask = 0;
-  for (const auto &[length, names] : quiz.bylength) {
-    if (length > name.size()) continue;
-    auto found = names.find(name.substr(0, length));
-    if (found != names.end()) mask |= found->second;
+  uint64_t hash = kHashStart;
+  const size_t most = std::min(name.size(), quiz.longest);
+  for (size_t length = 0;; ++length) {
+    if (quiz.lengths[length]) {
+      for (size_t slot = hash;; ++slot) {
+        const Quiz::Prefix &prefix = quiz.prefixes[slot % Quiz::kPrefixSlots];
+        if (prefix.classes == 0) break;
+        if (prefix.hash != hash || prefix.length != length) continue;
+        // A hash can be shared: the name itself decides.
+        const std::string &kept =
+            quiz.classes[static_cast<size_t>(__builtin_ctzll(prefix.classes))].kept;
+        if (name.compare(0, length, kept) != 0) continue;
+        mask |= prefix.classes;
+        break;
+      }
+    }
+    if (length == most) break;
+    hash = (hash ^ static_cast<unsigned char>(name[length])) * kHashPrime;
   }
   return mask;
 }
