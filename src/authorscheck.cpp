@@ -995,6 +995,8 @@ void checkrepeats(const Quiz &quiz, Findings &findings) {
 void checkcontrols(const Quiz &quiz, Findings &findings) {
   findings.unlisted[kWarnung] += quiz.moreControls;
   for (const Control &control : quiz.controls) {
+    // A tab between the class names of line 1 is told as a separator, once.
+    if (control.line == 1 && control.byte == '\t') continue;
     char code[8];
     std::snprintf(code, sizeof code, "\\x%02X", control.byte);
     findings.warnat(control.line, control.column, "steuerzeichen",

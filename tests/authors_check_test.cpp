@@ -249,6 +249,11 @@ TEST(Check, EachWarningNamesItsLine) {
         "4, 6, 10, …) [gross-klein-zeile-1]"},
        " 0 Fehler, 1 Warnung, 2 Fragen, 3 Klassen",
        kCheckWarnings},
+      {"line1_tabs.dat",
+       {"1:5: Warnung: die Klassennamen in Zeile 1 sind mit Tabulatoren getrennt: Klassennamen "
+        "werden mit ';' getrennt (und 3 weitere Stellen: Zeile 4, 6, …) [trenner-zeile-1]"},
+       " 0 Fehler, 1 Warnung, 1 Frage, 1 Klasse",
+       kCheckWarnings},
   };
   for (const WarningCase &c : cases) {
     Checked checked = check(fixture(c.file));
