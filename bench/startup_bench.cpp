@@ -7,7 +7,7 @@
 // program itself in plain mode on the largest files is measured as a whole process: a run with
 // 500 answers less one that ends at once, over 500, against cat writing the same bytes; the
 // goals are 8 us in ASCII and 10 us in UTF-8, or 10 times cat. After the runs the ratios are
-// printed.
+// printed, and those of the authors' check against the start-up.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -26,6 +26,7 @@
 
 #include "bench/largest.h"
 #include "console/console.h"
+#include "src/authorscheck.h"
 #include "src/check.h"
 #include "src/questions.h"
 #include "src/scoring.h"
@@ -226,6 +227,35 @@ void catProcess(benchmark::State &state, Kind kind, int answers) {
   for (auto _ : state) runProcess(state, argv, files().output(kind, answers));
 }
 
+// The authors' check of the same file, its findings written nowhere: its goals are set against
+// the start-up on the same file in the same run.
+void check(benchmark::State &state, Kind kind) {
+  FILE *nowhere = std::fopen("/dev/null", "w");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(checkquiz(files().path(kind), nowhere));
+  }
+  std::fclose(nowhere);
+}
+
+// A 4 GiB sparse file of one class line and one line of zero bytes: the quiz refuses it at its
+// first fault, the check must read to its end, which the holes make cheap.
+const char *sparsePath() {
+  static const std::string path = [] {
+    std::string name = std::string(files().path(Kind::kAscii)) + ".sparse";
+    std::ofstream(name, std::ios::binary) << "Nord;Ost\n";
+    if (truncate(name.c_str(), off_t{4} << 30) != 0) std::abort();
+    return name;
+  }();
+  return path.c_str();
+}
+
+void checkSparse(benchmark::State &state) {
+  FILE *nowhere = std::fopen("/dev/null", "w");
+  for (auto _ : state) benchmark::DoNotOptimize(checkquiz(sparsePath(), nowhere));
+  std::fclose(nowhere);
+  unlink(sparsePath());
+}
+
 // The parts of the start-up, each alone: the one pass (opening the file), and what follows it.
 void scanOnly(benchmark::State &state, Kind kind) {
   for (auto _ : state) std::fclose(opentextmode(files().path(kind)));
@@ -278,7 +308,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         "\nAs multiples of the whole-file read (goals: start-up <= 5 in ASCII, <= 8 in UTF-8,"
         " <= 20 on empty lines; a round <= 0.1, and <= 10 ms on empty lines):\n");
     for (const auto &[name, time] : times_) {
-      if (name.rfind("Process/", 0) == 0) continue;
+      if (name.rfind("Process/", 0) == 0 || name.rfind('/') == std::string::npos) continue;
       std::string encoding = name.substr(name.rfind('/') + 1);
       auto yardstick = times_.find("WholeFileRead/" + encoding);
       if (yardstick == times_.end() || name == yardstick->first) continue;
@@ -294,6 +324,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (program < 0 || cat <= 0) continue;
       std::printf("  %-40s %7.2f us  %6.1f times cat (%.2f us)\n",
                   ("Process/round/" + std::string(encoding)).c_str(), program, program / cat, cat);
+    }
+    std::printf(
+        "\nThe authors' check as a multiple of the start-up on the same file (goals: <= 3 on "
+        "empty lines, <= 10 on the largest files; the sparse file <= 1000 ms):\n");
+    for (const auto &[name, time] : times_) {
+      if (name.compare(0, 6, "Check/") != 0) continue;
+      auto startup = times_.find("StartUp/" + name.substr(6));
+      if (startup == times_.end()) continue;
+      std::printf("  %-40s %7.3f  (%.3f ms)\n", name.c_str(), time / startup->second, time / 1000);
+    }
+    auto sparse = times_.find("CheckSparse4GiB");
+    if (sparse != times_.end()) {
+      std::printf("  %-40s          (%.3f ms)\n", sparse->first.c_str(), sparse->second);
     }
   }
 
@@ -324,6 +367,7 @@ int main(int argc, char **argv) {
     };
     add("WholeFileRead", wholeFileRead);
     add("StartUp", startUp);
+    add("Check", check);
     add("Round/first", round, Open::kAll);
     add("Round/last-ten-open", round, Open::kLastTen);
     add("Round/ten-open-spread", round, Open::kSpread);
@@ -338,6 +382,10 @@ int main(int argc, char **argv) {
       add("Process/cat-" + count, catProcess, answers);
     }
   }
+  benchmark::RegisterBenchmark("CheckSparse4GiB", checkSparse)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(3);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

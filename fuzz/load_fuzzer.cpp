@@ -1,18 +1,27 @@
 // SPDX-License-Identifier: MIT
 // The start-up alone: the one pass that opening the file makes (its check, its question count
 // and positions, its encoding) held against the text-mode stream read line by line through the
-// same check, and the stream against what the file's bytes say directly. Both readings must
-// agree on every input: they are the program's one set of line rules.
+// same check, and the stream against what the file's bytes say directly; and the authors'
+// check's block reader, with its runs of empty lines passed over, against the line reader.
+// All readings must agree on every input: they are the program's one set of line rules.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/folder.h"
 #include "fuzz/input.h"
 #include "fuzz/text.h"
 #include "src/check.h"
+#include "src/checklines.h"
 #include "src/questions.h"
 #include "src/textmode.h"
 #include "src/typwahl.h"
@@ -88,6 +97,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fault("no end after the last line");
   }
   if (!scan->refused && questions != scan->questions) fault("the question count differs");
+
+  // The block reader gives the same lines, also where it passes over a run of empty lines
+  // (here at every other such run).
+  {
+    std::vector<std::string> expected;
+    for (size_t from = 0; from < text.size();) {
+      size_t end = text.find('\n', from);
+      expected.push_back(text.substr(from, end - from));
+      from = end + 1;
+    }
+    int fd = open("typwahl.dat", O_RDONLY | O_CLOEXEC);
+    auto reader = std::make_unique<Tblocklines>(fd, readasutf8(dat));
+    bool skip = false;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      if (expected[i].empty() && (skip = !skip)) {
+        size_t run = i;
+        while (run < expected.size() && expected[run].empty()) ++run;
+        if (reader->skipempty(LONG_MAX) != static_cast<long>(run - i)) {
+          fault("the block reader skips another number of empty lines");
+        }
+        i = run - 1;
+        continue;
+      }
+      long long length = reader->next(line);
+      if (length != static_cast<long long>(expected[i].size())) {
+        fault("the block reader gives a line another length");
+      }
+      if (std::memcmp(line, expected[i].data(), std::min<size_t>(length, kMaxLineLength)) != 0 ||
+          line[std::min<long long>(length, kMaxLineLength)] != '\0') {
+        fault("the block reader gives another line");
+      }
+    }
+    if (reader->next(line) != -1 || reader->failed()) fault("the block reader does not end");
+    close(fd);
+  }
 
   resetrun();
   char message[kMessageSize];

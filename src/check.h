@@ -75,6 +75,8 @@ void checkend(Tfilecheck &check);
 
 // Fills `fields` and `longestfield` of `line` from its CP437 text.
 void measurefields(const char *text, Tcheckedline &line);
+// Feeds one line as the line reader returned it (its length in the file) to `check`.
+void checktextline(Tfilecheck &check, const char *text, long long length, long number);
 // Feeds every line of the question file `dat`, from the top, to `check`; false on a read error.
 bool checklines(FILE *dat, Tfilecheck &check);
 
@@ -89,14 +91,3 @@ int checkfile(FILE *dat, char message[kMessageSize]);
 // be opened or read (nothing reported then).
 bool listfaults(const char *name, void (*report)(void *context, long line, const char *reason),
                 void *context);
-
-// ---------------------------------------------------------------------------------------------
-// The authors' check behind `typwahl --check`.
-
-// Checks the question file `name` without playing: every finding on `out`, one a line in the
-// form compilers use ("DATEI:ZEILE: Warnung: ..."), in the locale's character set, then a
-// summary line. The faults are those that `listfaults` reports; the warnings are what plays
-// otherwise than its author will have meant. Returns the exit status: 0 without a fault or a
-// warning, 1 when there is a fault (or the file cannot be read), 2 when there are only
-// warnings.
-int checkquiz(const char *name, FILE *out);

@@ -11,7 +11,7 @@
 
 #include "console/plain.h"
 #include "console/safetext.h"
-#include "src/check.h"
+#include "src/authorscheck.h"
 #include "src/typwahl.h"
 
 #ifndef TYPWAHL_VERSION
@@ -21,8 +21,8 @@
 namespace {
 
 const char kUsage[] =
-    "Aufruf: typwahl [DATEI]\n"
-    "        typwahl --check [DATEI]\n"
+    "Aufruf: typwahl [-l] [DATEI]\n"
+    "        typwahl --check [-q] [--format=json] [DATEI|-]...\n"
     "\n"
     "Ein Typ-Quiz für ein Textterminal von 80 × 25 Zeichen. Ohne DATEI wird\n"
     "typwahl.dat im aktuellen Ordner gelesen.\n"
@@ -34,6 +34,8 @@ const char kUsage[] =
     "                  Fehler, Warnungen und Hinweise mit Zeilennummer;\n"
     "                  Rückgabewert 0 ohne Fehler und Warnungen, 1 bei Fehlern\n"
     "                  oder einer unlesbaren Datei, 3 bei Warnungen ohne Fehler\n"
+    "  -q, --quiet     die Prüfung ohne Hinweise\n"
+    "      --format=json  die Befunde der Prüfung als ein JSON-Dokument\n"
     "  -h, --help      zeigt diese Hilfe\n"
     "  -V, --version   zeigt Programmnamen und Version\n"
     "\n"
@@ -59,23 +61,33 @@ std::string refusedoption(char **argv) {
 
 CommandLine readcommandline(int argc, char **argv) {
   static const option kOptions[] = {
-      {"check", no_argument, nullptr, 'c'},
-      {"lines", no_argument, nullptr, 'l'},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
+      {"check", no_argument, nullptr, 'c'},        {"lines", no_argument, nullptr, 'l'},
+      {"quiet", no_argument, nullptr, 'q'},        {"format", required_argument, nullptr, 'f'},
+      {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
   };
   CommandLine command;
   command.file = kQuestionFile;
   opterr = 0;  // the messages are German, and written here
   int option;
-  while ((option = getopt_long(argc, argv, "clhV", kOptions, nullptr)) != -1) {
+  while ((option = getopt_long(argc, argv, "clhqV", kOptions, nullptr)) != -1) {
     switch (option) {
       case 'c':
         if (command.action == CommandLine::kPlay) command.action = CommandLine::kCheck;
         break;
       case 'l':
         command.lines = true;
+        break;
+      case 'q':
+        command.quiet = true;
+        break;
+      case 'f':
+        if (std::strcmp(optarg, "json") == 0 || std::strcmp(optarg, "text") == 0) {
+          command.json = std::strcmp(optarg, "json") == 0;
+        } else if (command.action != CommandLine::kMisuse) {
+          command.action = CommandLine::kMisuse;
+          command.misuse = "unbekanntes Format '" + console::safename(optarg) + "' (json oder text)";
+        }
         break;
       case 'h':
         if (command.action != CommandLine::kMisuse) command.action = CommandLine::kHelp;
@@ -97,7 +109,16 @@ CommandLine readcommandline(int argc, char **argv) {
     }
   }
   if (optind < argc) command.file = argv[optind];
-  if (optind + 1 < argc && command.action != CommandLine::kMisuse) {
+  if (command.action == CommandLine::kCheck) {
+    for (int i = optind; i < argc; ++i) command.files.push_back(argv[i]);
+    if (command.files.empty()) command.files.push_back(command.file);
+  } else if ((command.quiet || command.json) && command.action == CommandLine::kPlay) {
+    command.action = CommandLine::kMisuse;
+    command.misuse = std::string("die Option '") + (command.quiet ? "--quiet" : "--format") +
+                     "' gilt nur mit '--check'";
+  }
+  if (optind + 1 < argc && command.action != CommandLine::kMisuse &&
+      command.action != CommandLine::kCheck) {
     command.action = CommandLine::kMisuse;
     command.misuse =
         "nur eine DATEI erlaubt, '" + console::safename(argv[optind + 1]) + "' ist zu viel";
@@ -109,7 +130,7 @@ CommandLine readcommandline(int argc, char **argv) {
 int runcommand(const CommandLine &command) {
   switch (command.action) {
     case CommandLine::kCheck:
-      return checkquiz(command.file, stdout);
+      return checkquizzes(command.files, {command.quiet, command.json}, stdout);
     case CommandLine::kHelp:
       writetext(stdout, kUsage);
       return 0;

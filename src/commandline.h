@@ -4,13 +4,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // What the command line asks for.
 struct CommandLine {
   enum Action { kPlay, kCheck, kHelp, kVersion, kMisuse } action = kPlay;
-  const char *file;    // the question file, typwahl.dat unless one is named
-  bool lines = false;  // play line by line, whatever the terminal can do
-  std::string misuse;  // the one-line message of a misuse, in UTF-8
+  const char *file;                 // the question file, typwahl.dat unless one is named
+  bool lines = false;               // play line by line, whatever the terminal can do
+  std::string misuse;               // the one-line message of a misuse, in UTF-8
+  std::vector<const char *> files;  // the files to check, each once; "-" is standard input
+  bool quiet = false;               // the check without its Hinweise
+  bool json = false;                // the check's findings as one JSON document
 };
 
 CommandLine readcommandline(int argc, char **argv);

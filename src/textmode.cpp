@@ -475,6 +475,13 @@ bool findencoding(Topenfile &file) {
   off_t offset = 0;
   for (;;) {
     console::checkSignals();
+    // A hole of a sparse file is zero bytes: ASCII, which changes nothing between two
+    // characters, so it is passed over unread.
+    if (!decoder.inside() && offset < file.identity.size) {
+      off_t data = lseek(file.text.fd, offset, SEEK_DATA);
+      if (data < 0 && errno == ENXIO) break;
+      if (data > offset) offset = data;
+    }
     ssize_t got = readat(file.text.fd, file.textraw, kTextChunk, offset);
     if (got < 0) return false;
     if (got == 0) break;
@@ -1017,6 +1024,10 @@ FILE *opentextmode(const char *name) {
   // a pipe or a device could keep the reader waiting, or reading, for ever.
   int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
+  return opentextmodefd(fd);
+}
+
+FILE *opentextmodefd(int fd) {
   Topenfile *file = new Topenfile;
   file->text.fd = file->round.fd = fd;
   file->text.raw = file->textraw;

@@ -21,6 +21,9 @@ constexpr size_t kTextChunk = 1 << 16;
 // rewinding the stream starts over. Returns null when the file cannot be opened or read (a
 // folder, no permission, a read error, not a plain file, a change during the pass).
 FILE *opentextmode(const char *name);
+// The same for a descriptor open for reading, which the stream takes over (closed with it, or
+// at once when null is returned).
+FILE *opentextmodefd(int fd);
 
 // Whether the bytes up to the first Ctrl-Z are valid UTF-8 with at least one character beyond
 // ASCII; such a file is converted, any other is taken byte for byte.

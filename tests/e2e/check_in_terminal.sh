@@ -12,7 +12,7 @@ start_shell "$work"
 tm send-keys -t "$pane" -l 'echo vorher'
 tm send-keys -t "$pane" Enter
 run_in_pane "$binary" --check quiz.dat
-expect_exit 2
+expect_exit 3
 
 # Wrapped rows joined (-J), the terminal shows what a pipe gets.
 visible=$(tm capture-pane -p -J -t "$pane" | sed -e 's/ *$//' -e '/^$/d')

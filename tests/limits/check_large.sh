@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The authors' check on a large file keeps its memory small and its list readable: 20 million
 # empty lines and 2 million answer lines outside every question, and 80,000 lines too long
-# to play, are each judged with a peak memory under the limit, the first 1,000 findings listed,
-# the rest counted in the summary.
+# to play, are each judged with a peak memory under the limit, each kind as one finding with
+# its count of further places.
 #
 #   check_large.sh TYPWAHL PEAK_MEMORY LIMIT_KIB
 # LIMIT_KIB 0 skips the memory check (a sanitizer build needs far more).
@@ -42,26 +42,25 @@ check_within_limit() {
   fi
 }
 
-check_within_limit 2
-warnings=$(grep -c ': Warnung: die Antwort steht au' "$work/findings" || true)
-[ "$warnings" -eq 1000 ] || fail "$warnings answer lines listed, expected the first 1000"
-grep -q "^$work/quiz.dat:20000009: Warnung: die Antwort steht" "$work/findings" ||
-  fail "the first stray answer line is not listed at its line"
-tail -n 2 "$work/findings" | head -n 1 | grep -q ': 1999000 weitere Befunde nach dem 1000\. nicht einzeln gezeigt$' ||
-  fail "no count of the findings not listed: $(tail -n 2 "$work/findings")"
-tail -n 1 "$work/findings" | grep -q ': 0 Fehler, 2000000 Warnungen, 1 Frage, 2 Klassen$' ||
+check_within_limit 3
+# One finding, the first line, with the others as further places of it.
+warnings=$(grep -c ': Warnung: die Antwort gehört zu keiner Frage' "$work/findings" || true)
+[ "$warnings" -eq 1 ] || fail "$warnings answer lines listed, expected one finding"
+grep -q "^$work/quiz.dat:20000008: Warnung: die Antwort gehört zu keiner Frage.*(und 1999999 weitere Stellen: Zeile 20000009, 20000010, 20000011, …)" "$work/findings" ||
+  fail "the first stray answer line is not listed at its line with the others as its places"
+tail -n 1 "$work/findings" | grep -q ': 0 Fehler, 1 Warnung, 1 Frage, 2 Klassen$' ||
   fail "summary: $(tail -n 1 "$work/findings")"
 
-# Each line too long is a fault of its own: the list of them is held to its cap on the way,
-# not only when it is written.
+# Lines too long are one finding with its further places: the places are counted on the way,
+# not kept, so that memory stays bounded however many there are.
 {
   printf 'Ja;Nein\n?Frage\n!Ja\nJa\n!Nein\nNein\n\n'
   yes "$(head -c 511 /dev/zero | tr '\0' x)" | head -n 80000 || true  # yes ends on the closed pipe
 } >"$work/quiz.dat"
 check_within_limit 1
-faults=$(grep -c ': Fehler: Zeile länger als 510 Zeichen$' "$work/findings" || true)
-[ "$faults" -eq 1000 ] || fail "$faults long lines listed, expected the first 1000"
-grep -q "^$work/quiz.dat:8: Fehler: Zeile länger" "$work/findings" ||
-  fail "the first long line is not listed at its line"
-tail -n 1 "$work/findings" | grep -q ': 80000 Fehler, 0 Warnungen, 1 Frage, 2 Klassen$' ||
+faults=$(grep -c ': Fehler: Zeile länger als 510 Zeichen' "$work/findings" || true)
+[ "$faults" -eq 1 ] || fail "$faults findings of long lines, expected one"
+grep -q "^$work/quiz.dat:8: Fehler: Zeile länger als 510 Zeichen (und 79999 weitere Stellen: Zeile 9, 10, 11, …)$" "$work/findings" ||
+  fail "the first long line is not listed at its line with the others as its places"
+tail -n 1 "$work/findings" | grep -q ': 1 Fehler, 0 Warnungen, 1 Frage, 2 Klassen$' ||
   fail "summary: $(tail -n 1 "$work/findings")"
