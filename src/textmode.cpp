@@ -373,7 +373,10 @@ size_t decodeutf8(Ttextsource &source, char *out, size_t room) {
   if (source.firstcharacter) skipbyteordermark(source);
   size_t written = 0;
   Tutf8decoder &decoder = source.decoder;
-  while (written < room && source.fill()) {
+  // One chunk a call, as a CP437 file is read: a round then converts no more of the file than
+  // the chunks that hold its block. A chunk that gives nothing (carriage returns, the bytes of
+  // one character) reads on.
+  while (written < room && (written == 0 || source.rawpos < source.rawlength) && source.fill()) {
     const unsigned char *raw = source.raw;
     size_t pos = source.rawpos;
     const size_t end = source.rawlength;
