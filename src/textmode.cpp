@@ -317,7 +317,10 @@ size_t decodecommon(const unsigned char *raw, size_t &pos, size_t end, char *out
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out + to),
                      _mm_loadu_si128(reinterpret_cast<const __m128i *>(from)));
   };
-  while (end - pos >= 33 && room - written >= 32) {
+  // No step gives more bytes than it takes, so one bound on `pos` keeps both within reach.
+  if (end - pos < 33 || room - written < 32) return written;
+  const size_t last = pos + std::min(end - pos - 33, room - written - 32);
+  while (pos <= last) {
     const unsigned char *block = raw + pos;
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block));
     unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
