@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/plain.h"
+#include "console/output.h"
 #include "console/safetext.h"
 #include "console/signals.h"
 

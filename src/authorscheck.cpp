@@ -25,7 +25,7 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
-#include "console/plain.h"
+#include "console/output.h"
 #include "console/safetext.h"
 #include "console/utf8.h"
 #include "src/check.h"
@@ -956,7 +956,7 @@ int promptrow(const Question &question) {
     std::snprintf(shown.answer[i].answ, sizeof shown.answer[i].answ, "%s",
                   question.slots[i].text.c_str());
   }
-  console::attach(&nowhere);
+  const console::Attachment laidout(&nowhere);
   showquestion(shown);
   return console::row();
 }

@@ -13,6 +13,7 @@
 
 #include "console/console.h"
 #include "console/lines.h"
+#include "console/output.h"
 #include "console/plain.h"
 #include "console/terminal.h"
 #include "src/commandline.h"
