@@ -35,7 +35,8 @@ constexpr int kPollMilliseconds = 150;
 // bytes of a key come apart. A lone Escape means nothing in the quiz, so waiting costs nothing.
 constexpr int kSequenceMilliseconds = 500;
 constexpr int kEscape = 0x1B;
-// Every quiz screen leaves row 1 empty, so a terminal one row short still shows all of it.
+// The question and results screens leave row 1 empty, so a terminal one row short shows them
+// whole; a failure screen's row 1 shows when the last screen is written back at the end.
 constexpr int kFewestRows = Screen::kRows - 1;
 
 const wchar_t kTooSmall[] = L"Bitte vergrößern Sie das Fenster auf mindestens 80 × 24 Zeichen.";

@@ -507,8 +507,9 @@ std::string number(long n, const char *one, const char *many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// The quiz's own match of a class name against a credited name.
 bool isprefix(const std::string &prefix, const std::string &text) {
-  return text.compare(0, prefix.size(), prefix) == 0;
+  return strcompare(prefix.c_str(), text.c_str()) == TRUE;
 }
 
 // The classes whose row a credited name can go to: those whose kept name begins it. Which of
@@ -963,7 +964,7 @@ int promptrow(const Question &question) {
 
 void checklayout(const Quiz &quiz, const Question &question, Findings &findings) {
   const int classes = static_cast<int>(quiz.classes.size());
-  const int firstResultsRow = 24 - classes / 3;
+  const int firstResultsRow = firstresultsrow(classes);
   {
     int row = promptrow(question);
     if (row < firstResultsRow) return;
