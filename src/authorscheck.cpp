@@ -16,6 +16,7 @@
 
 #include "console/output.h"
 #include "src/authorsbytes.h"
+#include "src/authorsfaults.h"
 #include "src/authorsfindings.h"
 #include "src/authorsquiz.h"
 #include "src/authorsreport.h"

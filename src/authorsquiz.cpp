@@ -269,4 +269,8 @@ std::vector<size_t> classesof(uint64_t mask) {
   return out;
 }
 
+bool blank(const std::string &text) {
+  return text.find_first_not_of(' ') == std::string::npos;
+}
+
 }  // namespace authors

@@ -132,5 +132,7 @@ std::vector<std::string> fields(const std::string &text, int most,
                                 std::vector<int> *columns = nullptr);
 // The classes of a mask, in line order.
 std::vector<size_t> classesof(uint64_t mask);
+// Whether `text` is blanks alone, which shows as nothing.
+bool blank(const std::string &text);
 
 }  // namespace authors

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "src/authorscheck.h"
 #include "src/authorsfindings.h"
 
 namespace authors {
@@ -17,7 +16,7 @@ struct Report {
   Findings findings;
   long questions = 0;
   long classes = 0;
-  int status = kCheckClean;
+  int status = 0;  // the exit status of authorscheck.h
 };
 
 // The findings one a line and the summary line, each line led by the file's name. A failed

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The rules of the authors' check: what would surprise a quiz's author at play (warnings), what
-// plays but hardly as a choice (hints), what each class can reach, and the faults that the
-// program refuses pointed at the line to fix.
+// plays but hardly as a choice (hints), and what each class can reach.
 #include "src/authorsrules.h"
 
 #include <algorithm>
@@ -10,16 +9,11 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
+#include "src/authorsnames.h"
 #include "src/screens.h"
-#include "src/strings.h"
 
 namespace authors {
 namespace {
-
-// The quiz's own match of a class name against a credited name.
-bool isprefix(const std::string &prefix, const std::string &text) {
-  return strcompare(prefix.c_str(), text.c_str()) == TRUE;
-}
 
 // The classes whose row a credited name can go to: those whose kept name begins it. Which of
 // them takes the point depends on the order of the results at that moment.
@@ -29,83 +23,6 @@ std::vector<size_t> candidates(const Quiz &quiz, const std::string &name) {
     if (isprefix(quiz.classes[c].kept, name)) out.push_back(c);
   }
   return out;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Names that almost match.
-
-unsigned char foldletter(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 'a';
-  switch (c) {  // the capitals of CP437 and their small letters
-    case 0x8E:
-      return 0x84;  // Ä ä
-    case 0x99:
-      return 0x94;  // Ö ö
-    case 0x9A:
-      return 0x81;  // Ü ü
-    case 0x90:
-      return 0x82;  // É é
-    case 0x80:
-      return 0x87;  // Ç ç
-    case 0x8F:
-      return 0x86;  // Å å
-    case 0x92:
-      return 0x91;  // Æ æ
-    case 0xA5:
-      return 0xA4;  // Ñ ñ
-    default:
-      return c;
-  }
-}
-
-std::string folded(const std::string &text, bool dropBlanks, bool foldCase) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (dropBlanks && c == ' ') continue;
-    out += static_cast<char>(foldCase ? foldletter(c) : c);
-  }
-  return out;
-}
-
-// Edits from one to the other, a swap of two neighbours counting as one edit: the typos of
-// an author.
-size_t editdistance(const std::string &a, const std::string &b) {
-  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    for (size_t j = 1; j <= b.size(); ++j) {
-      d[i][j] = std::min(
-          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1] ? 1 : 0)});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-      }
-    }
-  }
-  return d[a.size()][b.size()];
-}
-
-// How `name` is near the class `kept`, or empty when it is not.
-std::string nearness(const std::string &name, const std::string &kept) {
-  // A name matches when the class begins it, so the class is compared with its start.
-  auto begins = [](const std::string &a, const std::string &b) { return isprefix(b, a); };
-  if (begins(folded(name, false, true), folded(kept, false, true))) {
-    return "abweichende Gro\xC3\x9F-/Kleinschreibung";
-  }
-  if (begins(folded(name, true, false), folded(kept, true, false)))
-    return "abweichende Leerzeichen";
-  if (begins(folded(name, true, true), folded(kept, true, true))) {
-    return "abweichende Leerzeichen und Gro\xC3\x9F-/Kleinschreibung";
-  }
-  std::string a = folded(name, true, true);
-  std::string b = folded(kept, true, true);
-  // One letter against another is no typo; two letters may have one, five or more two.
-  const size_t shorter = std::min(a.size(), b.size());
-  const size_t allowed = shorter >= 5 ? 2 : shorter >= 2 ? 1 : 0;
-  if (editdistance(a, b) <= allowed) {
-    return "\xC3\xA4hnlich geschrieben";
-  }
-  return "";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -386,10 +303,6 @@ void checkline1(const Quiz &quiz, const std::vector<std::string> &unknown, Findi
                 "der Gro\xC3\x9F-/Kleinschreibung ab: sie z\xC3\xA4hlt beim Vergleich mit");
 }
 
-bool blank(const std::string &text) {
-  return text.find_first_not_of(' ') == std::string::npos;
-}
-
 // The dialogue shows the answers up to the first empty one: the rest can neither be seen nor
 // chosen. A text of blanks alone shows as nothing.
 void checkemptytexts(const Question &question, Findings &findings) {
@@ -615,61 +528,7 @@ void notereach(const Quiz &quiz, Findings &findings) {
                             number(most[c], "Punkt", "Punkte"));
   }
 }
-
-// ---------------------------------------------------------------------------------------------
-// The faults that the program refuses, pointed where the fix is.
-
-// Where the reader notices a fault later than its cause, the finding goes to the line to fix,
-// with the line where it was noticed as a note. `lineat` gives the text of a line near it.
-template <typename Lineat>
-void pointfault(Finding &f, Lineat lineat) {
-  char orEnd[kReasonSize], answer[kReasonSize], none[kReasonSize];
-  faultreason(kAnswerOrEndExpected, orEnd);
-  faultreason(kAnswerExpected, answer);
-  faultreason(kQuestionWithoutAnswers, none);
-  const std::string answerOrEnd = console::cp437ToUtf8(orEnd);
-  const std::string answerExpected = console::cp437ToUtf8(answer);
-  const std::string withoutAnswers = console::cp437ToUtf8(none);
-  if (f.line < 2) return;
-  const std::string text = lineat(f.line);
-  if (f.text == answerOrEnd && !text.empty() && blank(text)) {
-    f.text =
-        "die Zeile enth\xC3\xA4lt nur Leerzeichen: eine Leerzeile, die die Antworten "
-        "beendet, muss ganz leer sein";
-  } else if (f.text == answerOrEnd && f.line > 2 && lineat(f.line - 1).empty() &&
-             !lineat(f.line - 2).empty() && lineat(f.line - 2)[0] == '!') {
-    f.noticed = f.line;
-    f.line -= 2;
-    f.text = "der Antwort fehlt ihre Klassenzeile: die Leerzeile darunter (Zeile " +
-             std::to_string(f.line + 1) +
-             ") gilt als ihre leere Klassenzeile und beendet die Antworten nicht";
-  } else if ((f.text == answerExpected && text.empty()) || f.text == withoutAnswers) {
-    // A question line with nothing under it: most often a comment that begins with '?'.
-    const long question = f.text == withoutAnswers ? f.line : f.line - 1;
-    if (f.line != question) f.noticed = f.line;
-    f.line = question;
-    f.text =
-        "die Zeile beginnt mit '?' und z\xC3\xA4hlt deshalb als Frage, hat aber keine "
-        "Antwort: eine Zeile, die mit '?' beginnt, ist nie ein Kommentar";
-  }
-}
-
 }  // namespace
-
-void addfault(void *context, long line, const char *reason) {
-  const Faultcontext &faults = *static_cast<const Faultcontext *>(context);
-  const Recentlines &recent = *faults.recent;
-  Finding f{line, 0, kFehler, "", console::cp437ToUtf8(reason), 0, {}, 0};
-  pointfault(f, [&](long at) -> std::string {
-    const long back = recent.number - at;
-    return back == 0   ? recent.current
-           : back == 1 ? recent.previous
-           : back == 2 ? recent.before
-                       : "";
-  });
-  Finding *added = faults.findings->add(f.line, kFehler, f.text);
-  if (added != nullptr) added->noticed = f.noticed;
-}
 
 void Rules::question(const Quiz &quiz, const Question &question) {
   checkcredits(quiz, question, unknown_, findings_);

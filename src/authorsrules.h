@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The rules of the authors' check, on the quiz as the check reads it: each question's checks as
-// it is read, the whole file's once it is read, and the faults of the line rules pointed where
-// the fix is.
+// it is read, and the whole file's once it is read.
 #pragma once
 
 #include <cstdint>
@@ -36,15 +35,5 @@ class Rules : public Quizlistener {
   std::vector<uint64_t> always_;      // for each class, what every answer for it also credits
   uint64_t credited_ = 0;
 };
-
-// What a fault of the line rules needs to point where the fix is.
-struct Faultcontext {
-  Findings *findings;
-  const Recentlines *recent;
-};
-
-// The report function of the line rules (Tfilecheck), with a Faultcontext: takes one fault into
-// the findings, pointed where the fix is.
-void addfault(void *context, long line, const char *reason);
 
 }  // namespace authors
