@@ -247,10 +247,8 @@ class TerminalFrontend : public Frontend {
     move(y < LINES ? y : 0, 0);
   }
 
-  // After an Escape: takes the rest of its sequence, so that none of its bytes arrives as a
-  // key of its own, each byte within kSequenceMilliseconds of the one before. Returns the digit
-  // for a number pad key in application mode and kOtherKey for every other sequence, for an
-  // Escape alone and for an Escape with one other byte (Alt and a key).
+  // After an Escape: takes the rest of its sequence, so that none of its bytes is a key of its
+  // own. The digit of a number pad key in application mode, else kOtherKey.
   int readSequence() {
     timeout(kSequenceMilliseconds);
     wint_t next = 0;
