@@ -102,8 +102,9 @@ Report checkone(const char *name, const Tcheckoptions &options) {
   int fd = input ? standardinput() : open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return failed(whynot(errno));
   struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    const bool folder = S_ISDIR(status.st_mode);
+  const bool known = fstat(fd, &status) == 0;
+  if (!known || !S_ISREG(status.st_mode)) {
+    const bool folder = known && S_ISDIR(status.st_mode);
     close(fd);
     return failed(folder ? "ist ein Ordner, keine Datei" : "keine regul\xC3\xA4re Datei");
   }

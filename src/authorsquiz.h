@@ -81,6 +81,9 @@ struct Control {
   unsigned char byte;
 };
 
+class Quizlistener;
+
+// The file as the check has read it so far.
 struct Quiz {
   Lines lines;
   std::vector<ClassName> classes;
@@ -88,8 +91,7 @@ struct Quiz {
   std::set<size_t> inQuestion;    // the line indexes read as part of a question block
   std::vector<Control> controls;  // the first of each shown line
   // The kept class names by a hash of them, and the lengths they have: the classes that a name
-  // can credit are those whose name is its start, found by hashing the name's start once, up
-  // to each of those lengths.
+  // can credit (strcompare's rule) found by hashing the name's start once, up to each length.
   struct Prefix {
     uint64_t hash = 0;
     size_t length = 0;
@@ -99,8 +101,8 @@ struct Quiz {
   Prefix prefixes[kPrefixSlots];
   bool lengths[kClassNameLength + 1] = {};
   size_t longest = 0;
-  size_t moreControls = 0;  // beyond the first ones
-  class Quizlistener *listener = nullptr;
+  size_t moreControls = 0;           // beyond the first ones
+  Quizlistener *listener = nullptr;  // told of each question as it is read
 };
 
 // What the reading hands on as it goes, so that a question is checked while its lines are
