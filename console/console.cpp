@@ -27,6 +27,15 @@ const Screen &screen() {
   return model;
 }
 
+Attachment::Attachment(Frontend *frontend) : previous_(active), screen_(model) {
+  attach(frontend);
+}
+
+Attachment::~Attachment() {
+  active = previous_;
+  model = screen_;
+}
+
 void clear() {
   model.clear();
 }
@@ -56,22 +65,22 @@ void putf(const char *format, ...) {
   model.put(text);
 }
 
+// A wait with no one to ask ends the quiz, as a closed keyboard does.
 int readKey() {
-  return active->waitForKey(model);
+  return active != nullptr ? active->waitForKey(model) : '0';
 }
 void finish() {
-  active->finish(model);
+  if (active != nullptr) active->finish(model);
 }
 void report(const char *message) {
-  active->report(message);
+  if (active != nullptr) active->report(message);
 }
 void explain(const char *text) {
-  active->explain(text);
+  if (active != nullptr) active->explain(text);
 }
 void checkSignals() {
   if (active != nullptr) active->checkSignals();
 }
-// The authors' check lays questions out with no one to tell.
 void say(const char *text) {
   if (active != nullptr) active->say(text);
 }

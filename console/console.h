@@ -48,10 +48,24 @@ class NullFrontend : public Frontend {
 
 // The front end that the functions below serve from now on; the screen is cleared.
 void attach(Frontend *frontend);
-// No front end from now on, as before the first; the screen keeps what it shows. For a front
-// end that goes before the process does.
+// No front end from now on; the screen keeps what it shows. Without a front end every call is
+// safe: output stays in the model, a wait for a key gets the key 0, the rest does nothing.
 void detach();
 const Screen &screen();
+
+// `frontend` serves the functions below while the object lives, on a cleared screen; then the
+// front end and the screen from before are back. For laying a screen out on the side.
+class Attachment {
+ public:
+  explicit Attachment(Frontend *frontend);
+  ~Attachment();
+  Attachment(const Attachment &) = delete;
+  Attachment &operator=(const Attachment &) = delete;
+
+ private:
+  Frontend *previous_;
+  Screen screen_;
+};
 
 void clear();
 void moveTo(int column, int row);

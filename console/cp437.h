@@ -11,10 +11,8 @@ namespace console {
 // question file can ever act on a terminal.
 char32_t cp437ToUnicode(unsigned char byte);
 
-// The CP437 byte of a Unicode character, or -1 where the code page has none. Inline: the
-// question file's reader asks for every letter beyond ASCII on every pass. Every glyph lies in
-// the Basic Multilingual Plane, in one of a few blocks of 256 characters: a table of those
-// blocks, indexed by a character's upper byte, keeps the look-up to two loads in 5 KB.
+// The CP437 byte of a Unicode character, or -1 where the code page has none. Inline, and two
+// loads in 5 KB (the glyphs lie in a few blocks of 256): the reader asks for every letter.
 struct Cp437Reverse {
   static constexpr int kBlocks = 10;  // block 0 holds no glyph, for every other upper byte
   uint8_t blockOf[256];

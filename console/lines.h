@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/plain.h"
+#include "console/output.h"
 
 namespace console {
 

@@ -8,14 +8,10 @@
 
 namespace console {
 
-// Holds the terminal from now on: `settings` are what `fd` is put back to on the way out.
-// Installs a handler for
-// every signal whose default action ends the process, except those that the caller ignores
-// (nohup, a job in the background), which stay ignored. The signals sent from outside (Ctrl-C,
-// kill, timers) are only noted, for the front end to leave at its next chance; the crash
-// signals give the terminal back there and then and end the process by the same signal.
-// Called before the front end changes the terminal, so that a library that would install
-// handlers of its own (curses) finds these and keeps them.
+// Holds the terminal from now on: `fd` is put back to `settings` on the way out, on every
+// signal that would end the process but those the caller ignores. Signals from outside are
+// noted for the front end's next chance; a crash gives the terminal back at once and ends by
+// its signal. Called before curses starts, so that it keeps these handlers.
 void holdTerminal(int fd, const termios &settings);
 
 // The bytes written to the held terminal on the way out after its settings (the modes to

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/plain.h"
+#include "console/output.h"
 #include "console/safetext.h"
 #include "console/signals.h"
 
@@ -35,7 +35,8 @@ constexpr int kPollMilliseconds = 150;
 // bytes of a key come apart. A lone Escape means nothing in the quiz, so waiting costs nothing.
 constexpr int kSequenceMilliseconds = 500;
 constexpr int kEscape = 0x1B;
-// Every quiz screen leaves row 1 empty, so a terminal one row short still shows all of it.
+// The question and results screens leave row 1 empty, so a terminal one row short shows them
+// whole; a failure screen's row 1 shows when the last screen is written back at the end.
 constexpr int kFewestRows = Screen::kRows - 1;
 
 const wchar_t kTooSmall[] = L"Bitte vergrößern Sie das Fenster auf mindestens 80 × 24 Zeichen.";
@@ -246,10 +247,8 @@ class TerminalFrontend : public Frontend {
     move(y < LINES ? y : 0, 0);
   }
 
-  // After an Escape: takes the rest of its sequence, so that none of its bytes arrives as a
-  // key of its own, each byte within kSequenceMilliseconds of the one before. Returns the digit
-  // for a number pad key in application mode and kOtherKey for every other sequence, for an
-  // Escape alone and for an Escape with one other byte (Alt and a key).
+  // After an Escape: takes the rest of its sequence, so that none of its bytes is a key of its
+  // own. The digit of a number pad key in application mode, else kOtherKey.
   int readSequence() {
     timeout(kSequenceMilliseconds);
     wint_t next = 0;

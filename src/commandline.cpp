@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/plain.h"
+#include "console/output.h"
 #include "console/safetext.h"
 #include "src/authorscheck.h"
 #include "src/typwahl.h"

@@ -13,6 +13,7 @@
 
 #include "console/console.h"
 #include "console/lines.h"
+#include "console/output.h"
 #include "console/plain.h"
 #include "console/terminal.h"
 #include "src/commandline.h"
@@ -20,10 +21,8 @@
 
 namespace {
 
-// Descriptors 0, 1 and 2 are open from here on, so that the question file can never become
-// one of them and be read as keys or written over as the screen. A closed one is put on
-// /dev/null for reading only: closed input reads as its end, and a write to closed output
-// still fails, as it would have.
+// Descriptors 0, 1 and 2 are open from here on, so that the question file never becomes one of
+// them; a closed one is /dev/null read-only, so that a write to it still fails.
 void openStandardDescriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;

@@ -65,12 +65,9 @@ void sortresults(Tklasse *res) {
 
 namespace {
 
-// Which row of `liste` takes a credited name's point: the first of rows 0 .. CNR whose name is
-// a prefix of it. Rather than trying every row, the index looks up each prefix of the name that
-// is as long as some row's name, in a table of the rows' names, each with the first row that
-// bears it; the lowest of the rows found wins, as the first match in list order would. The
-// index holds a copy of the names it was made from and is made again when `liste` no longer
-// shows those names in that order, or CNR has changed.
+// Which row of `liste` takes a credited name's point: the first of rows 0 .. CNR that
+// strcompare matches, found fast by looking up each of the name's prefixes as long as a row's
+// name (the lowest row found wins); made again when `liste`'s names or CNR change.
 struct Tnameindex {
   static constexpr int kSlots = 128;  // 2 to the 7, above the 49 names
   struct Tslot {

@@ -16,6 +16,8 @@ const char kTitle[] = "TYPWAHL - Welcher Typ sind Sie?";
 const char kPrompt[] = " Antwort (0=Ende): ";
 const char kPress[] = "dr\201cken";  // "drücken" in CP437
 
+// Row 1 stays empty, for a terminal one row short leaves it out.
+constexpr int kQuestionRow = 2;
 constexpr int kQuestionColumn = 2;
 constexpr int kAnswerColumn = 5;
 constexpr int kRightLimit = 79;
@@ -102,7 +104,7 @@ int share(int points) {
 }  // namespace
 
 int showquestion(const Tquestion &q) {
-  console::moveTo(kQuestionColumn, 2);
+  console::moveTo(kQuestionColumn, kQuestionRow);
   putstring(q.quest, kQuestionColumn, kRightLimit);
   console::put("\n");
   int i = 0;
@@ -134,12 +136,12 @@ void askquestion(FILE *dat) {
 
 void showresults(Tklasse *list) {
   console::clear();
-  int startzeile = 24 - CNR / 3;
+  int startzeile = firstresultsrow(CNR);
   console::moveTo(1, startzeile - 1);
   int x = 0;
   int i = 0;
   do {
-    if (console::row() > 23) {
+    if (console::row() >= kLastResultsRow) {
       ++x;
       console::moveTo(1, startzeile - 1);
     }
@@ -156,7 +158,7 @@ void showresults(Tklasse *list) {
     putentry(entry, static_cast<int>(end - entry));
     ++i;
   } while (i <= kMaxClasses && list[i].klasse[0] != '\0');
-  console::moveTo(1, 25);
+  console::moveTo(1, kBannerRow);
   console::putf("   \t\t   %s", kTitle);
 }
 

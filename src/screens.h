@@ -4,10 +4,21 @@
 
 #include <cstdio>
 
+#include "console/screen.h"
 #include "src/records.h"
 
 // The columns of a class name in the results; a longer one runs into the next column.
 constexpr int kResultNameWidth = 14;
+// The results stand in up to three columns down to this row; the banner is on the row below.
+constexpr int kLastResultsRow = console::Screen::kRows - 1;
+constexpr int kBannerRow = console::Screen::kRows;
+
+// The row of the first results entry for `classes` classes: every column then holds
+// classes / 3 + 1 entries, the counter row among them. What a question reaches from here on is
+// written over the results.
+inline int firstresultsrow(int classes) {
+  return kLastResultsRow - classes / 3;
+}
 
 // Shows an unasked question with its answers and waits for 0 (end) or an answer's number.
 void askquestion(FILE *dat);

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/plain.h"
+#include "console/output.h"
 #include "console/reasons.h"
 #include "console/safetext.h"
 #include "console/signals.h"

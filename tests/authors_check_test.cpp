@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "src/authorscheck.h"
 #include "tests/harness.h"
 
@@ -477,6 +478,19 @@ TEST(Check, TheSampleQuizIsClean) {
   EXPECT_EQ(" 0 Fehler, 0 Warnungen, 11 Fragen, 4 Klassen", checked.summary);
   EXPECT_EQ(4u, checked.notes.size());
   EXPECT_EQ(0, checked.status);
+}
+
+// The check lays questions out on the console's screen model: the front end and the screen of
+// whoever called it are theirs again afterwards.
+TEST(Check, GivesTheConsoleBackAsItFoundIt) {
+  harness::ScriptFrontend own(harness::keys("3"));
+  console::attach(&own);
+  console::put("vorher");
+  check(fixture("overflow.dat"));
+  EXPECT_EQ("vorher", console::screen().rowText(1));
+  EXPECT_EQ('3', console::readKey());
+  console::detach();
+  EXPECT_EQ(1u, own.waits.size());
 }
 
 // The overflow warning counts rows as the dialogue prints them: played, the first question's

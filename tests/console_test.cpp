@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The console layer: the screen model, the code page, the UTF-8 decoder, the safe form of outside
 // text and the plain front end.
+#include "console/console.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <thread>
 
 #include "console/cp437.h"
+#include "console/output.h"
 #include "console/plain.h"
 #include "console/safetext.h"
 #include "console/screen.h"
@@ -181,6 +184,50 @@ TEST(Cp437, RoundTripsEveryByteBeyondAscii) {
       "\x8epfel \x9a"
       "ber?",
       console::utf8ToCp437("Äpfel Über€"));
+}
+
+// Counts what reaches it, so that a test sees which front end a call went to.
+struct CountingFrontend : console::Frontend {
+  int waits = 0;
+  int finishes = 0;
+  int waitForKey(const Screen &) override {
+    ++waits;
+    return '5';
+  }
+  void finish(const Screen &) override { ++finishes; }
+};
+
+TEST(Console, WithoutAFrontendOutputStaysInTheModelAndAWaitGetsTheKeyZero) {
+  console::detach();
+  console::clear();
+  console::put("da");
+  EXPECT_EQ('0', console::readKey());
+  console::finish();
+  console::report("weg");
+  console::explain("weg");
+  console::say("weg");
+  EXPECT_EQ("da", console::screen().rowText(1));
+}
+
+TEST(Console, AnAttachmentLendsTheConsoleAndGivesFrontendAndScreenBack) {
+  CountingFrontend own, lent;
+  console::attach(&own);
+  console::put("eigen");
+  {
+    const console::Attachment aside(&lent);
+    EXPECT_EQ("", console::screen().rowText(1));
+    console::put("nebenbei");
+    EXPECT_EQ('5', console::readKey());
+    EXPECT_EQ(1, lent.waits);
+  }
+  EXPECT_EQ("eigen", console::screen().rowText(1));
+  EXPECT_EQ(6, console::column());
+  console::readKey();
+  console::finish();
+  EXPECT_EQ(1, own.waits);
+  EXPECT_EQ(1, own.finishes);
+  EXPECT_EQ(0, lent.finishes);
+  console::detach();
 }
 
 // The plain front end on an input and an output in memory.

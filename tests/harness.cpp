@@ -118,7 +118,7 @@ std::string readFile(const std::string &path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string screen(const std::string &rows) {
+std::string screenText(const std::string &rows) {
   std::vector<std::string> lines;
   size_t start = 0;
   for (size_t end; (end = rows.find('\n', start)) != std::string::npos; start = end + 1) {

@@ -50,7 +50,7 @@ struct Outcome {
 std::vector<int> keys(const std::string &bytes);
 
 // Writes `questionFile` as typwahl.dat into a new folder and plays one run there, with the
-// clock fixed at `seed`; without a file the folder stays empty.
+// clock fixed at `seed`.
 Outcome play(const std::string &questionFile, const std::vector<int> &keys, time_t seed = 0);
 
 // Runs the quiz in-process in the current folder with `frontend`; returns the exit status.
@@ -87,7 +87,8 @@ class ScratchFolder {
 // The whole content of the file at `path`; empty when there is none.
 std::string readFile(const std::string &path);
 
-// A screen written as its rows, one a line from row 1 on; missing rows at the end are empty.
-std::string screen(const std::string &rows);
+// The text of a screen written as its rows, one a line from row 1 on, in Snapshot::text()'s
+// form; missing rows at the end are empty.
+std::string screenText(const std::string &rows);
 
 }  // namespace harness

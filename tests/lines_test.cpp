@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "src/screens.h"
 #include "tests/harness.h"
 
 namespace {
@@ -148,9 +149,8 @@ TEST(LineMode, NoByteOfTheFileActsOnTheTerminal) {
 // the next column. Each comes as the line mode writes it, the counter row's last.
 std::vector<std::string> resultEntries(const harness::Snapshot &shot, int classes) {
   std::vector<std::string> entries;
-  const int startzeile = 24 - classes / 3;
   for (int column = 0; column < 3; ++column) {
-    for (int row = startzeile; row <= 24; ++row) {
+    for (int row = firstresultsrow(classes); row <= kLastResultsRow; ++row) {
       std::string text = shot.rows[row - 1] + std::string(80, ' ');
       // The names are ASCII here, so columns and bytes agree.
       std::string entry = text.substr(column * 26 + 1, 26);

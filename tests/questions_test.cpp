@@ -543,7 +543,8 @@ class ChangingFrontend : public harness::ScriptFrontend {
 
 TEST(ChangedFile, AChangeOfTheBytesEndsTheRunAndNothingElseDoes) {
   const std::string quiz = "K;L\n?Eins\n!a\nK\n\n?Zwei\n!b\nL\n\n?Drei\n!c\nK\n";
-  const std::string changed = harness::screen("typwahl.dat wurde während des Spiels verändert !:!");
+  const std::string changed =
+      harness::screenText("typwahl.dat wurde während des Spiels verändert !:!");
   // The same size, other answers, the times put back from a copy kept with them.
   const std::string sameSize =
       "cp -p typwahl.dat times && printf 'K;L\\n?Eins\\n!x\\nK\\n\\n?Zwei\\n!y\\nL\\n\\n?Drei\\n"
@@ -618,7 +619,7 @@ TEST(ChangedFile, AChangeBetweenTwoChunksOfOneRoundsReadEndsTheRun) {
   harness::ScriptFrontend frontend(harness::keys("1"));
   EXPECT_EQ(1, harness::runQuiz(frontend, 0));
   EXPECT_EQ(0u, frontend.waits.size());
-  EXPECT_EQ(harness::screen("typwahl.dat wurde während des Spiels verändert !:!"),
+  EXPECT_EQ(harness::screenText("typwahl.dat wurde während des Spiels verändert !:!"),
             frontend.last.text());
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-using harness::screen;
+using harness::screenText;
 
 std::string classes(int count) {
   std::string line;
@@ -26,7 +26,7 @@ TEST(Rounds, SeedZeroTakesQuestionZeroThenOneThenEndsByItself) {
       "Nord;Ost\n?Frage null\n!Ja\nNord\n\n?Frage eins\n!Nein\nOst\n!Vielleicht\nNord;Ost\n",
       harness::keys("12"), 0);
   ASSERT_EQ(2u, run.waits.size());
-  EXPECT_EQ(screen(R"(
+  EXPECT_EQ(screenText(R"(
  Frage null
 
  1) Ja
@@ -36,7 +36,7 @@ TEST(Rounds, SeedZeroTakesQuestionZeroThenOneThenEndsByItself) {
             run.waits[0].text());
   EXPECT_EQ(20, run.waits[0].column);
   EXPECT_EQ(6, run.waits[0].row);
-  EXPECT_EQ(screen(R"(
+  EXPECT_EQ(screenText(R"(
  Frage eins
 
  1) Nein
@@ -62,7 +62,7 @@ TEST(Rounds, SeedZeroTakesQuestionZeroThenOneThenEndsByItself) {
  Nord           = 100 %    Ost            =   0 %    Anzahl Fragen  =   1 /   2
                    TYPWAHL - Welcher Typ sind Sie?)"),
             run.waits[1].text());
-  EXPECT_EQ(screen(R"(
+  EXPECT_EQ(screenText(R"(
  Das Programm wurde beendet.
 
 
@@ -106,7 +106,7 @@ TEST(Rounds, AnsweringEveryQuestionOfAUtf8FileEndsTheQuiz) {
   EXPECT_EQ((std::vector<std::string>{" Wie früh stehen Sie auf?", " Was packen Sie zuerst ein?",
                                       " Wo übernachten Sie?"}),
             firstRows);
-  EXPECT_EQ(screen(R"(
+  EXPECT_EQ(screenText(R"(
  Das Programm wurde beendet.
 
 
@@ -139,7 +139,7 @@ TEST(Rounds, ZeroAtTheFirstQuestionShowsEveryShareAsZero) {
       "Nord;Ost;Sued;West\n?Wohin?\n!A\nNord\n\n?Zweite\n!B\nOst\n", harness::keys("0"), 0);
   ASSERT_EQ(1u, run.waits.size());
   // Equal points come out of the sort by points in reverse: here reverse alphabetical.
-  EXPECT_EQ(screen(R"(
+  EXPECT_EQ(screenText(R"(
  Das Programm wurde beendet.
 
 
@@ -173,7 +173,7 @@ TEST(Rounds, IgnoresEveryKeyButZeroAndTheNumbersOfTheAnswers) {
   keys.push_back('3');
   harness::Outcome run = harness::play("X;Y;Z\n?Frage\n!eins\nX\n!zwei\nY\n!drei\nZ\n", keys, 0);
   ASSERT_EQ(keys.size(), run.waits.size());
-  const std::string question = screen(R"(
+  const std::string question = screenText(R"(
  Frage
 
  1) eins
@@ -208,7 +208,7 @@ TEST(Rounds, CreditsByPrefixInTheListsCurrentOrder) {
       harness::play("Nord;Nordost;Sued;Anzahl\n?Eins\n!Sued\nSued\n\n?Zwei\n!Nordost\nNordost\n",
                     harness::keys("11"), 0);
   ASSERT_EQ(2u, run.waits.size());
-  EXPECT_EQ(screen(R"(
+  EXPECT_EQ(screenText(R"(
  Zwei
 
  1) Nordost
@@ -265,7 +265,7 @@ TEST(Results, TwoClassesStandInOneRow) {
 
 TEST(Results, NineClassesFillThreeColumnsFromRow21) {
   harness::Outcome run = harness::play(classes(9) + "\n?F\n!a\nK01\n", harness::keys("0"), 0);
-  EXPECT_EQ(screen(R"(
+  EXPECT_EQ(screenText(R"(
  Das Programm wurde beendet.
 
 
@@ -295,7 +295,7 @@ TEST(Results, NineClassesFillThreeColumnsFromRow21) {
 
 TEST(Results, FortyEightClassesFillColumnsOf17_17And15FromRow8) {
   harness::Outcome run = harness::play(classes(48) + "\n?F\n!a\nK01\n", harness::keys("0"), 0);
-  EXPECT_EQ(screen(R"(
+  EXPECT_EQ(screenText(R"(
  Das Programm wurde beendet.
 
 
@@ -343,12 +343,12 @@ TEST(Dialogue, AWordExactlyAsLongAsTheRoomStaysOnItsRow) {
   harness::Outcome run =
       harness::play("N\n?" + a77 + " x\n!" + b74 + " y\nN\n!Kurz\nN\n", harness::keys("0"), 0);
   EXPECT_EQ(
-      screen("\n " + a77 + "\n x\n\n 1) " + b74 + "\n    y\n 2) Kurz\n\n Antwort (0=Ende):\n"),
+      screenText("\n " + a77 + "\n x\n\n 1) " + b74 + "\n    y\n 2) Kurz\n\n Antwort (0=Ende):\n"),
       run.waits[0].text());
   EXPECT_EQ(9, run.waits[0].row);
   // One more letter and the word starts a new row; its blank then wraps past column 80.
   run = harness::play("N\n?A" + a77 + " x\n!B" + b74 + " y\nN\n", harness::keys("0"), 0);
-  EXPECT_EQ(screen("\n\n A" + a77 + "\nx\n\n 1)\n    B" + b74 + "\ny\n\n Antwort (0=Ende):\n"),
+  EXPECT_EQ(screenText("\n\n A" + a77 + "\nx\n\n 1)\n    B" + b74 + "\ny\n\n Antwort (0=Ende):\n"),
             run.waits[0].text());
 }
 
@@ -366,7 +366,7 @@ TEST(Dialogue, ALongQuestionWithSevenAnswersRunsOverTheResults) {
   harness::Outcome run = harness::play(file, harness::keys("17"), 0);
   ASSERT_EQ(2u, run.waits.size());
   // Nothing clears a row: where the dialogue's text ends, the results stay.
-  EXPECT_EQ(screen(R"(
+  EXPECT_EQ(screenText(R"(
  Frage01 Frage02 Frage03 Frage04 Frage05 Frage06 Frage07 Frage08 Frage09
  Frage10 Frage11 Frage12 Frage13 Frage14 Frage15 Frage16 Frage17 Frage18
  Frage19 Frage20 Frage21 Frage22 Frage23 Frage24 Frage25 Frage26 Frage27

@@ -196,7 +196,7 @@ TEST(Streams, AQuestionFileThatCannotBeOpenedIsExplainedOnStandardError) {
     }
     Ending ending = launch({});
     EXPECT_TRUE(ending.exitedWith(1)) << c.what;
-    // The screen's message first, as before, then the folder and the reason.
+    // The screen's message first, then the folder and the reason.
     const std::string explanation =
         c.reason == nullptr
             ? "typwahl: " + std::string(here) + "/typwahl.dat ist ein Ordner, keine Datei"

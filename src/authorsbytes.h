@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// The authors' check on the bytes of a question file: its encoding, its Ctrl-Z, the characters
+// that CP437 lacks.
+#pragma once
+
+#include <set>
+
+#include "src/authorsfindings.h"
+
+namespace authors {
+
+// Reads the file's bytes through `fd`, never by its name again, a chunk at a time in the same
+// little memory for a file of any size; `utf8` is how the program reads it, `shown` the lines
+// whose text is shown. False on a read error.
+bool checkbytes(int fd, bool utf8, const std::set<long> &shown, Findings &findings);
+
+}  // namespace authors

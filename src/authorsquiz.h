@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+// The question file as the authors' check reads it: every line through the program's own line
+// reader and line rules, what a bounded memory keeps of them, and each question with the
+// classes that each of its names can credit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "src/authorsfindings.h"
+#include "src/check.h"
+#include "src/checklines.h"
+#include "src/records.h"
+
+namespace authors {
+
+struct Answer {
+  long line = 0;       // the answer line; 0 for a slot that the loader passes without an answer
+  std::string text;    // without its '!'
+  long classLine = 0;  // the line below the answer line
+  // The class line once, and where each name stands in it: a file of the largest size holds
+  // 100,000 names.
+  std::string classText;
+  std::vector<std::pair<uint16_t, uint16_t>> spans;  // start and length of each name
+  size_t names() const { return spans.size(); }
+  std::string name(size_t n) const { return std::string(view(n)); }
+  std::string_view view(size_t n) const {
+    return std::string_view(classText).substr(spans[n].first, spans[n].second);
+  }
+  int column(size_t n) const { return spans[n].first + 1; }
+  std::vector<uint64_t> takers;  // for each name, the classes whose row it can credit, a bit each
+  bool atEnd = false;            // the file ended where the class line belongs
+};
+
+struct Question {
+  long line;
+  std::string text;  // without its '?'
+  std::vector<Answer> slots;
+};
+
+struct ClassName {
+  std::string full;  // as written on line 1
+  std::string kept;  // as the result list keeps it, cut to 19 characters
+  int column;        // where it begins in line 1
+};
+
+// A block reaches at most this far below its question line: seven answers of two lines each,
+// then the line that ends them.
+constexpr size_t kBlockReach = 2 * kMaxAnswers + 1;
+// Lines with text kept from above the first question: a class line written below a title.
+constexpr size_t kLinesAboveKept = 32;
+
+// What the check keeps of the file's lines, bounded whatever the file's size: line 1, the first
+// lines with text above the first question, and every line a question's block can reach. Of
+// the other lines only the answer lines are noted, by number: they stand outside every block.
+struct Lines {
+  size_t count = 0;                    // every line of the file
+  std::map<size_t, std::string> kept;  // by index from 0, CP437 as the line reader returns it
+  std::vector<size_t> strays;          // answer lines out of every block's reach, the first ones
+  size_t moreStrays = 0;               // and how many beyond those
+
+  // The text of line index `i`; empty for a line not kept.
+  const std::string &operator[](size_t i) const {
+    static const std::string none;
+    auto found = kept.find(i);
+    return found == kept.end() ? none : found->second;
+  }
+  size_t size() const { return count; }
+};
+
+// A control character in a line that is shown: where, and which.
+struct Control {
+  long line;
+  int column;
+  unsigned char byte;
+};
+
+class Quizlistener;
+
+// The file as the check has read it so far.
+struct Quiz {
+  Lines lines;
+  std::vector<ClassName> classes;
+  std::vector<Question> questions;
+  std::set<size_t> inQuestion;    // the line indexes read as part of a question block
+  std::vector<Control> controls;  // the first of each shown line
+  // The kept class names by a hash of them, and the lengths they have: the classes that a name
+  // can credit (strcompare's rule) found by hashing the name's start once, up to each length.
+  struct Prefix {
+    uint64_t hash = 0;
+    size_t length = 0;
+    uint64_t classes = 0;  // 0: a free slot
+  };
+  static constexpr size_t kPrefixSlots = 256;  // a power of two, more than four per class
+  Prefix prefixes[kPrefixSlots];
+  bool lengths[kClassNameLength + 1] = {};
+  size_t longest = 0;
+  size_t moreControls = 0;           // beyond the first ones
+  Quizlistener *listener = nullptr;  // told of each question as it is read
+};
+
+// What the reading hands on as it goes, so that a question is checked while its lines are
+// still kept.
+class Quizlistener {
+ public:
+  virtual ~Quizlistener() = default;
+  // A line that opens a question.
+  virtual void questionline(long line) = 0;
+  // A comment line that silences rule ids; above the first question it holds for the file.
+  virtual void silencer(long line, const std::string &ids, bool wholeFile) = 0;
+  // A question read with its whole block, before its lines are let go.
+  virtual void question(const Quiz &quiz, const Question &question) = 0;
+};
+
+// The line being read and the two before it, for a fault that the line rules find there.
+struct Recentlines {
+  long number = 0;
+  std::string current, previous, before;
+};
+
+// Every line of the file as the program reads it, each fed to `check` on the way; what is kept
+// of them, as Lines says. False on a read error.
+bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &recent);
+
+// The fields of a ';'-separated line by the program's splitting rule, at most `most`, with the
+// column each begins in.
+std::vector<std::string> fields(const std::string &text, int most,
+                                std::vector<int> *columns = nullptr);
+// The classes of a mask, in line order.
+std::vector<size_t> classesof(uint64_t mask);
+// Whether `text` is blanks alone, which shows as nothing.
+bool blank(const std::string &text);
+
+}  // namespace authors
