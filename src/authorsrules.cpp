@@ -268,10 +268,17 @@ void checkcredits(const Quiz &quiz, const Question &question, std::vector<std::s
                               (losers.size() == 1 ? " geht" : " gehen") +
                               " leer aus: Namen werden mit ';' getrennt");
         }
-        if (takers.size() > 1) {
+        // A class written twice in line 1 is one finding there (klasse-doppelt), not a choice.
+        std::vector<size_t> distinct;
+        for (size_t t : takers) {
+          bool seen = false;
+          for (size_t d : distinct) seen = seen || quiz.classes[d].kept == quiz.classes[t].kept;
+          if (!seen) distinct.push_back(t);
+        }
+        if (distinct.size() > 1) {
           std::string text = "der Name " + quoted(name) + " passt zu mehreren Klassen:";
-          for (size_t t = 0; t < takers.size(); ++t) {
-            text += (t ? ", " : " ") + quoted(quiz.classes[takers[t]].full);
+          for (size_t t = 0; t < distinct.size(); ++t) {
+            text += (t ? ", " : " ") + quoted(quiz.classes[distinct[t]].full);
           }
           findings.warnat(answer.classLine, column, "name-mehrdeutig",
                           text +

@@ -74,6 +74,12 @@ TEST(Check, EachFindingNamesItsLine) {
         "[name-ohne-klasse]"},
        " 0 Fehler, 5 Warnungen, 1 Frage, 2 Klassen",
        kCheckWarnings},
+      // A class written twice is one finding; the names it takes are no choice between two.
+      {"class_twice.dat",
+       {"1:6: Warnung: die Klasse 'Nord' steht zweimal in Zeile 1 (verglichen werden die ersten "
+        "19 Zeichen) [klasse-doppelt]"},
+       " 0 Fehler, 1 Warnung, 1 Frage, 3 Klassen",
+       kCheckWarnings},
       // Two edits are a typo from five letters on, not in four.
       {"spelling.dat",
        {"4:7: Warnung: der Name 'Sxnnx' passt zu keiner Klasse in Zeile 1 und bringt keinen "
