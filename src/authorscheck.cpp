@@ -181,7 +181,7 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Faultcontext 
   enum { kNone, kAnswer, kClassLine, kAnswerOrEnd } block = kNone;
   long long length;
   for (size_t i = 0;; ++i) {
-    if (i > 0 && block == kNone && idle(check)) {
+    if (i > 0 && block == kNone && blocksclosed(check)) {
       const long skipped = reader.skipempty(LONG_MAX);
       if (skipped > 0) {
         faults.before = skipped > 1 ? "" : faults.previous;
@@ -1557,12 +1557,12 @@ Report checkone(const char *name, const Tcheckoptions &options) {
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     const bool folder = S_ISDIR(status.st_mode);
     close(fd);
-    return failed(folder ? "ist ein Ordner, keine Datei" : "keine regul\xC3\xA4re Datei");
+    return failed(folder ? kIsAFolder : kNotAPlainFile);
   }
   // The stream takes one descriptor; the bytes are read through its duplicate, which shares
   // the one open file.
   const int bytesfd = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  FILE *dat = bytesfd < 0 ? nullptr : opentextmodefd(fd);
+  Tquestionfile *dat = bytesfd < 0 ? nullptr : openquestionfilefd(fd);
   const std::string changed = std::string(name) +
                               " wurde w\xC3\xA4hrend der Pr\xC3\xBC"
                               "fung ver\xC3\xA4ndert";
@@ -1610,7 +1610,7 @@ Report checkone(const char *name, const Tcheckoptions &options) {
   if (checkhook) checkhook(name);
   const Tfilestate state = filestate(dat);
   close(bytesfd);
-  std::fclose(dat);
+  closequestionfile(dat);
   if (state == kFileChanged) return failed(changed);
   if (!read || state != kFileUnchanged) return failed("nicht lesbar");
   findings.keepfirst();

@@ -192,3 +192,26 @@ long Tblocklines::skipempty(long most) {
   }
   return skipped;
 }
+
+bool checklines(Tquestionfile *dat, Tfilecheck &check) {
+  FILE *text = wholetext(dat);
+  std::rewind(text);
+  char line[kLineBuffer];
+  long number = 0;
+  long long length;
+  while (!check.failed && (length = readtextline(text, line)) >= 0) {
+    checktextline(check, line, length, ++number);
+  }
+  if (std::ferror(text)) return false;
+  checkend(check);
+  std::rewind(text);
+  return true;
+}
+
+bool listfaults(Tquestionfile *dat, void (*report)(void *context, long line, const char *reason),
+                void *context) {
+  Tfilecheck check;
+  check.report = report;
+  check.context = context;
+  return checklines(dat, check);
+}

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "console/utf8.h"
+#include "src/check.h"
 #include "src/textmode.h"
 
 class Tblocklines {
@@ -47,3 +48,13 @@ class Tblocklines {
   size_t length_ = 0;
   char buffer_[kTextChunk];
 };
+
+// Feeds every line of the whole text of `dat`, from the top, to `check`; false on a read error.
+bool checklines(Tquestionfile *dat, Tfilecheck &check);
+
+// Every line of `dat` that the start-up check refuses, in line order, each question line's
+// block followed on its own (the program itself stops at the first). `report` gets the line
+// (from 1) and the reason in CP437, e.g. "Antwort oder Leerzeile erwartet". False on a read
+// error.
+bool listfaults(Tquestionfile *dat, void (*report)(void *context, long line, const char *reason),
+                void *context);

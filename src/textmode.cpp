@@ -33,7 +33,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/utf8.h"
-#include "src/questions.h"
+#include "src/check.h"
 
 int (*statfile)(int fd, struct stat *status) = fstat;
 ssize_t (*readfile)(int fd, void *into, size_t room, off_t offset) = pread;
@@ -435,13 +435,16 @@ bool identify(int fd, Tidentity &identity) {
   return S_ISREG(status.st_mode);
 }
 
-struct Topenfile {
-  FILE *stream = nullptr;
+}  // namespace
+
+struct Tquestionfile {
+  FILE *stream = nullptr;       // the whole text, for wholetext
   Ttextsource text;             // behind `stream`
-  Ttextsource round;            // behind the stream of openlineat
+  Ttextsource round;            // behind the stream of openquestion
   FILE *roundstream = nullptr;  // made once, at the first round, and kept for every other
   bool roundopen = false;
-  bool changed = false;  // a block read differed from the one the start-up pass read
+  bool changed = false;                 // a block read differed from the one the start-up pass read
+  Tfilestate failure = kFileUnchanged;  // of the first read that failed
   Tidentity identity;
   // The blocks of the text, each from a recorded line to the next one (the first from the top,
   // the last to the end of the text), and the digest the start-up pass made of each.
@@ -451,25 +454,17 @@ struct Topenfile {
   int roundblock = -1;  // the round's block, -1 for none
   Tdigest rounddigest;  // of what the round has read of it so far
   bool encodingknown = false;
-  Tscanned scan;
+  Tstartup scan;
   unsigned char textraw[kTextChunk];
   unsigned char roundraw[kRoundChunk];
   char roundbuffer[kRoundChunk];
 };
 
-// The files open now, for what the stream interface cannot ask of a stream.
-Topenfile *openfiles[8];
-
-Topenfile *fileof(FILE *stream) {
-  for (Topenfile *file : openfiles) {
-    if (file != nullptr && stream != nullptr && file->stream == stream) return file;
-  }
-  return nullptr;
-}
+namespace {
 
 // Reads the text once for its encoding alone, where the start-up pass stopped early at a fault
 // that both encodings share; false on a read error.
-bool findencoding(Topenfile &file) {
+bool findencoding(Tquestionfile &file) {
   if (file.encodingknown) return true;
   Tutf8decoder decoder;
   off_t offset = 0;
@@ -497,7 +492,7 @@ bool findencoding(Topenfile &file) {
 }
 
 ssize_t readwholetext(void *cookie, char *out, size_t room) {
-  Topenfile &file = *static_cast<Topenfile *>(cookie);
+  Tquestionfile &file = *static_cast<Tquestionfile *>(cookie);
   if (!findencoding(file)) return -1;
   return readtext(&file.text, out, room);
 }
@@ -505,27 +500,17 @@ ssize_t readwholetext(void *cookie, char *out, size_t room) {
 int seekwholetext(void *cookie, off64_t *offset, int whence) {
   // Only rewinding is offered: the rounds read through a stream of their own.
   if (*offset != 0 || whence != SEEK_SET) return -1;
-  static_cast<Topenfile *>(cookie)->text.restart(0);
+  static_cast<Tquestionfile *>(cookie)->text.restart(0);
   return 0;
 }
 
-int closewholetext(void *cookie) {
-  Topenfile *file = static_cast<Topenfile *>(cookie);
-  for (Topenfile *&open : openfiles) {
-    if (open == file) open = nullptr;
-  }
-  if (file->roundstream != nullptr) std::fclose(file->roundstream);
-  int status = close(file->text.fd);
-  delete file;
-  return status;
-}
-
-int closeround(void *) {
+// The streams end with their file: closequestionfile closes its descriptor.
+int keepdescriptor(void *) {
   return 0;
 }
 
 ssize_t readround(void *cookie, char *out, size_t room) {
-  return readtext(&static_cast<Topenfile *>(cookie)->round, out, room);
+  return readtext(&static_cast<Tquestionfile *>(cookie)->round, out, room);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -604,7 +589,7 @@ constexpr size_t kMaxLineBytes = 4 * kMaxLineLength + 3;
 
 enum { kCp437, kUtf8 };
 
-struct Tscan {
+struct Tpass {
   Tfilecheck checks[2];
   // Until the first byte beyond ASCII both encodings see the same lines: the UTF-8 check is the
   // CP437 one, and is made a check of its own there.
@@ -639,13 +624,14 @@ struct Tscan {
   bool active(int encoding) const {
     return !check(encoding).failed && (encoding == kCp437 || utf8possible);
   }
-  bool idle() const {
-    return number > 0 && bytes == 0 && (!active(kCp437) || ::idle(check(kCp437))) &&
-           (!active(kUtf8) || ::idle(check(kUtf8)));
+  // Whether a run of empty lines here changes nothing but the count.
+  bool betweenblocks() const {
+    return number > 0 && bytes == 0 && (!active(kCp437) || blocksclosed(check(kCp437))) &&
+           (!active(kUtf8) || blocksclosed(check(kUtf8)));
   }
 };
 
-void startline(Tscan &scan, off_t at) {
+void startline(Tpass &scan, off_t at) {
   scan.start = at;
   scan.bytes = scan.continuations = 0;
   scan.first = -1;
@@ -655,7 +641,7 @@ void startline(Tscan &scan, off_t at) {
                  (scan.active(kUtf8) && wantsfields(scan.check(kUtf8), next));
 }
 
-void addsegment(Tscan &scan, const unsigned char *bytes, size_t length) {
+void addsegment(Tpass &scan, const unsigned char *bytes, size_t length) {
   if (length == 0) return;
   const unsigned char *cr =
       scan.chunkreturns ? static_cast<const unsigned char *>(std::memchr(bytes, '\r', length))
@@ -786,7 +772,7 @@ void measure(const char *text, size_t length, bool utf8, Tcheckedline &line) {
   line.longestfield = static_cast<int>(std::min<size_t>(longest, INT_MAX));
 }
 
-void finishline(Tscan &scan, off_t next) {
+void finishline(Tpass &scan, off_t next) {
   long number = ++scan.number;
   if (scan.copying) std::memset(scan.copy + std::min(scan.copied, kMaxLineBytes), 0, 3);
   // Without bytes beyond ASCII the fields measure the same in both encodings.
@@ -832,7 +818,7 @@ void finishline(Tscan &scan, off_t next) {
 
 // Counts a run of empty lines (line feeds and carriage returns) from `i` on at once; returns
 // where the line after the run's last line feed begins.
-size_t skipemptylines(Tscan &scan, const unsigned char *bytes, size_t i, size_t length,
+size_t skipemptylines(Tpass &scan, const unsigned char *bytes, size_t i, size_t length,
                       off_t base) {
   constexpr uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0Aull;
   constexpr uint64_t kReturns = 0x0D0D0D0D0D0D0D0Dull;
@@ -854,11 +840,11 @@ size_t skipemptylines(Tscan &scan, const unsigned char *bytes, size_t i, size_t 
   return j;
 }
 
-void scanchunk(Tscan &scan, const unsigned char *bytes, size_t length, off_t base) {
+void scanchunk(Tpass &scan, const unsigned char *bytes, size_t length, off_t base) {
   size_t i = 0;
   bool returnssought = false;
   while (i < length && !scan.stopped && !scan.linesdone) {
-    if (scan.idle() && (bytes[i] == '\n' || bytes[i] == '\r')) {
+    if (scan.betweenblocks() && (bytes[i] == '\n' || bytes[i] == '\r')) {
       i = skipemptylines(scan, bytes, i, length, base);
       if (i == length) break;
     }
@@ -884,12 +870,12 @@ void scanchunk(Tscan &scan, const unsigned char *bytes, size_t length, off_t bas
 // are taken up to the line being read, from the chunk in hand, or from the file again for the
 // part of a line that began in the chunk before.
 struct Tblockdigests {
-  Topenfile &file;
+  Tquestionfile &file;
   Tdigest current;
   off_t fed = 0;  // the bytes before this are in a digest
   long recorded = 0;
 
-  explicit Tblockdigests(Topenfile &open) : file(open) {
+  explicit Tblockdigests(Tquestionfile &open) : file(open) {
     file.blocks = 0;
     file.blockstart[0] = 0;
   }
@@ -920,7 +906,7 @@ struct Tblockdigests {
 
   // After the chunk: the blocks that begin in what has been read, and the bytes up to the line
   // being read.
-  bool follow(const Tscan &scan, const unsigned char *bytes, size_t length, off_t base) {
+  bool follow(const Tpass &scan, const unsigned char *bytes, size_t length, off_t base) {
     long known = std::min<long>(scan.questionsbelow, kMaxQuestions);
     for (; recorded < known; ++recorded) {
       if (!feed(scan.question[recorded], bytes, length, base)) return false;
@@ -932,9 +918,9 @@ struct Tblockdigests {
 };
 
 // The start-up pass; false when the file cannot be read.
-bool scanfile(Topenfile &file) {
+bool scanfile(Tquestionfile &file) {
   Tblockdigests digests(file);
-  Tscan scan;
+  Tpass scan;
   off_t below[kMaxQuestions];
   scan.question = below;
   startline(scan, 0);
@@ -1019,16 +1005,16 @@ bool isutf8text(const unsigned char *bytes, size_t length) {
   return isutf8(decoder);
 }
 
-FILE *opentextmode(const char *name) {
+Tquestionfile *openquestionfile(const char *name) {
   // Not waiting for a writer, should the name be a pipe; only a plain file is a question file:
   // a pipe or a device could keep the reader waiting, or reading, for ever.
   int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
-  return opentextmodefd(fd);
+  return openquestionfilefd(fd);
 }
 
-FILE *opentextmodefd(int fd) {
-  Topenfile *file = new Topenfile;
+Tquestionfile *openquestionfilefd(int fd) {
+  Tquestionfile *file = new Tquestionfile;
   file->text.fd = file->round.fd = fd;
   file->text.raw = file->textraw;
   file->text.rawsize = sizeof file->textraw;
@@ -1037,7 +1023,7 @@ FILE *opentextmodefd(int fd) {
   Tidentity after;
   bool read = identify(fd, file->identity) && scanfile(*file) && identify(fd, after) &&
               sameidentity(file->identity, after);
-  cookie_io_functions_t functions = {readwholetext, nullptr, seekwholetext, closewholetext};
+  cookie_io_functions_t functions = {readwholetext, nullptr, seekwholetext, keepdescriptor};
   FILE *stream = read ? fopencookie(file, "r", functions) : nullptr;
   if (stream == nullptr) {
     close(fd);
@@ -1047,28 +1033,34 @@ FILE *opentextmodefd(int fd) {
   file->stream = stream;
   // Whoever reads this stream reads the whole file; large reads keep the calls down.
   setvbuf(stream, nullptr, _IOFBF, kTextChunk);
-  for (Topenfile *&open : openfiles) {
-    if (open == nullptr) {
-      open = file;
-      break;
-    }
-  }
-  return stream;
+  return file;
 }
 
-const Tscanned *scanned(FILE *dat) {
-  Topenfile *file = fileof(dat);
-  return file ? &file->scan : nullptr;
+void closequestionfile(Tquestionfile *file) {
+  if (file == nullptr) return;
+  std::fclose(file->stream);
+  if (file->roundstream != nullptr) std::fclose(file->roundstream);
+  close(file->text.fd);
+  delete file;
 }
 
-bool readasutf8(FILE *dat) {
-  Topenfile *file = fileof(dat);
-  return file != nullptr && findencoding(*file) && file->scan.utf8;
+FILE *wholetext(Tquestionfile *file) {
+  return file->stream;
 }
 
-Tfilestate filestate(FILE *dat) {
-  Topenfile *file = fileof(dat);
-  if (file == nullptr) return kFileUnreadable;
+const Tstartup &startup(const Tquestionfile *file) {
+  return file->scan;
+}
+
+int questioncount(const Tquestionfile *file) {
+  return file->scan.questions;
+}
+
+bool readasutf8(Tquestionfile *file) {
+  return findencoding(*file) && file->scan.utf8;
+}
+
+Tfilestate filestate(Tquestionfile *file) {
   Tidentity now;
   if (file->changed || !identify(file->text.fd, now) || !sameidentity(file->identity, now)) {
     return kFileChanged;
@@ -1077,37 +1069,68 @@ Tfilestate filestate(FILE *dat) {
   return kFileUnchanged;
 }
 
-FILE *openlineat(FILE *dat, off_t offset) {
-  Topenfile *file = fileof(dat);
-  if (file == nullptr || file->roundopen || filestate(dat) != kFileUnchanged) return nullptr;
-  if (!findencoding(*file)) return nullptr;
-  file->round.utf8 = file->scan.utf8;
-  file->round.restart(offset);
-  // The block that begins here, whose bytes the round's reads are compared with.
-  const off_t *starts = file->blockstart;
-  const off_t *start = std::lower_bound(starts, starts + file->blocks, offset);
-  file->roundblock = start < starts + file->blocks && *start == offset ? start - starts : -1;
-  file->rounddigest = Tdigest();
-  file->round.digest = file->roundblock < 0 ? nullptr : &file->rounddigest;
-  file->round.digestend = file->roundblock < 0 ? 0 : starts[file->roundblock + 1];
-  if (file->roundstream == nullptr) {
-    // Made once and kept, so that no round asks for memory: a quiz that has started can end.
-    cookie_io_functions_t functions = {readround, nullptr, nullptr, closeround};
-    file->roundstream = fopencookie(file, "r", functions);
-    if (file->roundstream == nullptr) return nullptr;
-    setvbuf(file->roundstream, file->roundbuffer, _IOFBF, sizeof file->roundbuffer);
-  } else {
-    // What the last round left in the buffer is of another block.
-    __fpurge(file->roundstream);
-    clearerr(file->roundstream);
-  }
-  file->roundopen = true;
-  return file->roundstream;
+Tfilestate readingfailure(const Tquestionfile *file) {
+  return file->failure;
 }
 
-Tfilestate closelineat(FILE *dat) {
-  Topenfile *file = fileof(dat);
-  if (file == nullptr || !file->roundopen) return kFileUnreadable;
+namespace {
+
+// Keeps the first failure, for the run to end with.
+Tfilestate noted(Tquestionfile &file, Tfilestate state) {
+  if (file.failure == kFileUnchanged) file.failure = state;
+  return state;
+}
+
+// A stream of the text from the line at `offset` on; see openquestion.
+FILE *openlineat(Tquestionfile &file, off_t offset) {
+  if (file.roundopen) {
+    noted(file, kFileUnreadable);
+    return nullptr;
+  }
+  const Tfilestate state = filestate(&file);
+  if (state != kFileUnchanged) {
+    noted(file, state);
+    return nullptr;
+  }
+  if (!findencoding(file)) {
+    noted(file, kFileUnreadable);
+    return nullptr;
+  }
+  file.round.utf8 = file.scan.utf8;
+  file.round.restart(offset);
+  // The block that begins here, whose bytes the round's reads are compared with.
+  const off_t *starts = file.blockstart;
+  const off_t *start = std::lower_bound(starts, starts + file.blocks, offset);
+  file.roundblock = start < starts + file.blocks && *start == offset ? start - starts : -1;
+  file.rounddigest = Tdigest();
+  file.round.digest = file.roundblock < 0 ? nullptr : &file.rounddigest;
+  file.round.digestend = file.roundblock < 0 ? 0 : starts[file.roundblock + 1];
+  if (file.roundstream == nullptr) {
+    // Made once and kept, so that no round asks for memory: a quiz that has started can end.
+    cookie_io_functions_t functions = {readround, nullptr, nullptr, keepdescriptor};
+    file.roundstream = fopencookie(&file, "r", functions);
+    if (file.roundstream == nullptr) {
+      noted(file, kFileUnreadable);
+      return nullptr;
+    }
+    setvbuf(file.roundstream, file.roundbuffer, _IOFBF, sizeof file.roundbuffer);
+  } else {
+    // What the last round left in the buffer is of another block.
+    __fpurge(file.roundstream);
+    clearerr(file.roundstream);
+  }
+  file.roundopen = true;
+  return file.roundstream;
+}
+
+}  // namespace
+
+FILE *openquestion(Tquestionfile *file, int n) {
+  return openlineat(*file, file->scan.question[n]);
+}
+
+Tfilestate closequestion(Tquestionfile *file) {
+  if (!file->roundopen) return noted(*file, kFileUnreadable);
   file->roundopen = false;
   bool failed = std::ferror(file->roundstream) != 0;
   Ttextsource &round = file->round;
@@ -1127,8 +1150,19 @@ Tfilestate closelineat(FILE *dat) {
     }
   }
   round.digest = nullptr;
-  Tfilestate state = filestate(dat);
-  return failed && state == kFileUnchanged ? kFileUnreadable : state;
+  Tfilestate state = filestate(file);
+  state = failed && state == kFileUnchanged ? kFileUnreadable : state;
+  return state == kFileUnchanged ? state : noted(*file, state);
+}
+
+Tfilestate readclassline(Tquestionfile *file, char *text) {
+  FILE *round = openlineat(*file, 0);
+  if (round == nullptr) {
+    std::memset(text, 0, 3);
+    return readingfailure(file);
+  }
+  readtextline(round, text);
+  return closequestion(file);
 }
 
 long long readtextline(FILE *dat, char *text) {

@@ -11,19 +11,15 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "src/check.h"
+#include "src/linefault.h"
 #include "src/records.h"
 
 // The size of every read from the question file.
 constexpr size_t kTextChunk = 1 << 16;
 
-// Opens `name` read-only as a stream with those rules and makes the start-up pass over it;
-// rewinding the stream starts over. Returns null when the file cannot be opened or read (a
-// folder, no permission, a read error, not a plain file, a change during the pass).
-FILE *opentextmode(const char *name);
-// The same for a descriptor open for reading, which the stream takes over (closed with it, or
-// at once when null is returned).
-FILE *opentextmodefd(int fd);
+// Why a name that opens is not a question file, in UTF-8, for the messages beyond the screen.
+constexpr char kIsAFolder[] = "ist ein Ordner, keine Datei";
+constexpr char kNotAPlainFile[] = "keine regul\xC3\xA4re Datei";
 
 // Whether the bytes up to the first Ctrl-Z are valid UTF-8 with at least one character beyond
 // ASCII; such a file is converted, any other is taken byte for byte.
@@ -35,7 +31,7 @@ bool isutf8text(const unsigned char *bytes, size_t length);
 unsigned char cp437ofcharacter(char32_t character);
 
 // What the start-up pass learnt of the file, in the encoding it is read in.
-struct Tscanned {
+struct Tstartup {
   bool utf8;
   bool refused;  // the start-up check's first fault:
   long faultline;
@@ -43,12 +39,6 @@ struct Tscanned {
   int questions;                  // lines that begin with '?', at most kMaxQuestions counted
   off_t question[kMaxQuestions];  // where the line of each of those begins in the file
 };
-
-// The start-up pass's record of `dat`, or null for a stream that opentextmode did not open.
-const Tscanned *scanned(FILE *dat);
-
-// Whether `dat` (opened by opentextmode) is read as UTF-8.
-bool readasutf8(FILE *dat);
 
 // Room for the longest line, its terminator and two zero bytes behind it: the field splitting
 // may look one byte past a terminator, and on an empty line two.
@@ -61,22 +51,48 @@ constexpr int kLineBuffer = sizeof(LONGSTRING) + 2;
 // returns -1 with an empty `text`, and the stream is at its end. An empty file is one empty line.
 long long readtextline(FILE *dat, char *text);
 
-// Whether the file of `dat` is still the one the start-up pass read (device, inode, size and
+// Whether the file is still the one the start-up pass read (device, inode, size and
 // modification time, and every block a round has read the same bytes as then), and whether
 // every read since went well.
 enum Tfilestate { kFileUnchanged, kFileChanged, kFileUnreadable };
-Tfilestate filestate(FILE *dat);
 
-// A second stream over the file of `dat` that begins at the line starting at `offset` (one of
-// the recorded positions), for one round's reading; one at a time, ended with closelineat.
-// Null when the file is no longer the one the start-up pass read. The stream is made once and
-// then used again, so that a round asks for no memory.
-FILE *openlineat(FILE *dat, off_t offset);
+// The question file open for reading. It owns its descriptor, the start-up pass's record and
+// its streams; opening it reads it once and checks it, and a round then reads only its block.
+struct Tquestionfile;
 
-// Ends the round's reading: the bytes of the block that it began at, read by the round and
-// then to the block's end, are compared with those of the start-up pass. Returns the file's
-// state after it.
-Tfilestate closelineat(FILE *dat);
+// Opens `name` read-only and makes the start-up pass over it. Null, with errno set, when the
+// file cannot be opened or read (a folder, no permission, a read error, not a plain file, a
+// change during the pass).
+Tquestionfile *openquestionfile(const char *name);
+// The same for a descriptor open for reading, which the file takes over (closed with it, or at
+// once when null is returned).
+Tquestionfile *openquestionfilefd(int fd);
+void closequestionfile(Tquestionfile *file);
+
+// What the start-up pass found; the encoding is settled by `readasutf8`.
+const Tstartup &startup(const Tquestionfile *file);
+bool readasutf8(Tquestionfile *file);
+int questioncount(const Tquestionfile *file);
+
+// Line 1, read as readtextline reads it into `text` (kLineBuffer bytes).
+Tfilestate readclassline(Tquestionfile *file, char *text);
+
+// A stream that begins at the line of question `n` (0 ≤ n < questioncount), for one round's
+// reading, ended by closequestion; one at a time. Null when the file is no longer the one the
+// start-up pass read. The stream is made once and used again, so that a round asks for no memory.
+FILE *openquestion(Tquestionfile *file, int n);
+// Ends the round's reading: the bytes of the block it began at, read by the round and then to
+// the block's end, are compared with those of the start-up pass. Returns the file's state.
+Tfilestate closequestion(Tquestionfile *file);
+
+// The file's state now.
+Tfilestate filestate(Tquestionfile *file);
+// The state of the first line or block that could not be read as checked, or kFileUnchanged:
+// what the run ends with once a read has failed.
+Tfilestate readingfailure(const Tquestionfile *file);
+
+// The whole text as one stream, from line 1 to the end; rewinding it starts over.
+FILE *wholetext(Tquestionfile *file);
 
 // How the file's status and bytes are read, a seam as the clock is: tests put stand-ins here.
 extern int (*statfile)(int fd, struct stat *status);
