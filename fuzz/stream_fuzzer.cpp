@@ -30,14 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string_view bytes = fuzzinput::split(data, size).file;
   std::string padding(kTextChunk - bytes.size() / 2, '\n');
   fuzzinput::scratchFolder().enter(padding + std::string(bytes));
-  FILE *dat = opentextmode("typwahl.dat");
-  if (dat == nullptr) fault("a readable file was not opened");
+  Tquestionfile *file = openquestionfile("typwahl.dat");
+  if (file == nullptr) fault("a readable file was not opened");
+  FILE *dat = wholetext(file);
   // Line feeds change neither the encoding found nor the text behind them.
   std::string text = fuzzinput::withLineEnd(padding + fuzzinput::expectedText(bytes, false));
   if (fuzzinput::readAll(dat) != text) fault("the stream differs across a chunk boundary");
   std::rewind(dat);
   if (fuzzinput::readAll(dat) != text) fault("rewinding does not start over");
-  std::fclose(dat);
+  closequestionfile(file);
   fuzzinput::scratchFolder().leave();
   return 0;
 }

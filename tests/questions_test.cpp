@@ -247,6 +247,28 @@ TEST(Textmode, TheStartUpPassJudgesClassLinesAsTheLineByLineCheck) {
   }
 }
 
+TEST(QuestionFile, ManyOpenAtOnceEachReadsItsOwn) {
+  // A handle's state is its own: no table of open files to run out of.
+  harness::ScratchFolder folder;
+  std::vector<Tquestionfile *> files;
+  for (int f = 0; f < 12; ++f) {
+    const std::string name = "quiz" + std::to_string(f) + ".dat";
+    folder.write(name, "K\n?Frage " + std::to_string(f) + "\n!Ja\nK\n");
+    files.push_back(openquestionfile(name.c_str()));
+    ASSERT_NE(nullptr, files.back()) << f;
+  }
+  for (int f = 0; f < 12; ++f) {
+    resetrun();
+    setQNR(files[f]);
+    ASSERT_EQ(1, QNR) << f;
+    const Tquestion q = selectrandomq(files[f]);
+    EXPECT_EQ(0, ENDE) << f;
+    EXPECT_STREQ(("Frage " + std::to_string(f)).c_str(), q.quest) << f;
+    EXPECT_EQ(kFileUnchanged, readingfailure(files[f])) << f;
+  }
+  for (Tquestionfile *file : files) closequestionfile(file);
+}
+
 TEST(Textmode, RefusesWhatCannotBeRead) {
   harness::ScratchFolder folder;
   EXPECT_EQ(nullptr, openquestionfile("missing.dat"));
