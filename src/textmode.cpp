@@ -45,32 +45,12 @@ constexpr unsigned char kInverseQuestionMark = 0xA8;  // '¿' in CP437
 // A round's stream reads less at a time: a question's block is a few KiB.
 constexpr size_t kRoundChunk = 1 << 12;
 
-// Follows UTF-8 byte by byte, chunk by chunk, so that a sequence may span two chunks: whether
-// the bytes are well-formed, whether any goes beyond ASCII, and the character each complete
-// sequence stands for.
-struct Tutf8decoder {
-  utf8::Decoder sequence;
-  char32_t value = 0;  // the character that the last complete sequence stands for
-  bool valid = true;
-  bool beyondascii = false;
-
-  void add(unsigned char byte) {
-    beyondascii |= byte >= 0x80;
-    char32_t character = sequence.add(byte);
-    if (character == utf8::kInvalid) {
-      valid = false;
-    } else if (character != utf8::kMore) {
-      value = character;
-    }
-  }
-  // Whether a sequence has begun and is not yet whole.
-  bool inside() const { return sequence.inside(); }
-};
-
 // The number of bytes that have their top bit set in a word whose other bits are clear.
 inline unsigned counttopbits(uint64_t word) {
   return static_cast<unsigned>(((word >> 7) * 0x0101010101010101ull) >> 56);
 }
+
+}  // namespace
 
 // A digest of bytes that may come in pieces of any size: 32 bytes at a time mixed into four
 // 64-bit lanes that do not wait for each other, the same bytes giving the same digest however
@@ -120,6 +100,8 @@ struct Tdigest {
     return state ^ (state >> 29);
   }
 };
+
+namespace {
 
 // The number of leading bytes below 0x80, up to `length`.
 size_t asciirun(const unsigned char *bytes, size_t length) {
@@ -240,63 +222,60 @@ ssize_t readat(int fd, void *into, size_t room, off_t offset) {
 // ---------------------------------------------------------------------------------------------
 // The stream.
 
-struct Ttextsource {
-  int fd = -1;
-  bool utf8 = false;
-  off_t offset = 0;            // the file position of the next read
-  bool atctrlz = false;        // the text has ended at a Ctrl-Z
-  bool firstcharacter = true;  // a byte-order mark may stand here
-  bool ended = false;          // the text is over, its last line end delivered
-  char lastdelivered = 0;      // the last byte handed out, to tell whether a line end is due
-  bool readerror = false;
-  unsigned char *raw = nullptr;
-  size_t rawsize = 0;
-  size_t rawpos = 0;
-  size_t rawlength = 0;
-  Tutf8decoder decoder;  // the UTF-8 sequence being decoded
-  // Where set, the bytes read below `digestend` go into `digest` as they come from the file.
-  Tdigest *digest = nullptr;
-  off_t digestend = 0;
+}  // namespace
 
-  void restart(off_t at) {
-    offset = at;
-    atctrlz = false;
-    firstcharacter = at == 0;
-    ended = false;
-    lastdelivered = 0;
-    readerror = false;
-    rawpos = rawlength = 0;
-    decoder = Tutf8decoder();
-  }
+void Ttextsource::restart(off_t at) {
+  offset = at;
+  atctrlz = false;
+  firstcharacter = at == 0;
+  ended = false;
+  lastdelivered = 0;
+  readerror = false;
+  rawpos = rawlength = 0;
+  decoder = Tutf8decoder();
+}
 
-  // Reads up to `room` bytes of the text into `into`; 0 at its end.
-  size_t readraw(unsigned char *into, size_t room) {
-    console::checkSignals();
-    if (atctrlz || readerror) return 0;
-    ssize_t got = readat(fd, into, room, offset);
-    if (got < 0) {
-      readerror = true;
-      return 0;
-    }
-    if (digest != nullptr && offset < digestend) {
-      digest->add(into, static_cast<size_t>(std::min<off_t>(got, digestend - offset)));
-    }
-    const void *ctrlz = std::memchr(into, kCtrlZ, static_cast<size_t>(got));
-    if (ctrlz != nullptr) {
-      got = static_cast<const unsigned char *>(ctrlz) - into;
-      atctrlz = true;
-    }
-    offset += got;
-    return static_cast<size_t>(got);
+size_t Ttextsource::readraw(unsigned char *into, size_t room) {
+  console::checkSignals();
+  if (atctrlz || readerror) return 0;
+  ssize_t got = readat(fd, into, room, offset);
+  if (got < 0) {
+    readerror = true;
+    return 0;
   }
+  if (digest != nullptr && offset < digestend) {
+    digest->add(into, static_cast<size_t>(std::min<off_t>(got, digestend - offset)));
+  }
+  const void *ctrlz = std::memchr(into, kCtrlZ, static_cast<size_t>(got));
+  if (ctrlz != nullptr) {
+    got = static_cast<const unsigned char *>(ctrlz) - into;
+    atctrlz = true;
+  }
+  offset += got;
+  return static_cast<size_t>(got);
+}
 
-  bool fill() {
-    if (rawpos < rawlength) return true;
-    rawpos = 0;
-    rawlength = readraw(raw, rawsize);
-    return rawlength > 0;
+bool Ttextsource::fill() {
+  if (rawpos < rawlength) return true;
+  rawpos = 0;
+  rawlength = readraw(raw, rawsize);
+  return rawlength > 0;
+}
+
+off_t Ttextsource::skiphole(off_t size) {
+  if (atctrlz || readerror || ended || rawpos < rawlength || decoder.inside() || offset >= size) {
+    return 0;
   }
-};
+  off_t data = lseek(fd, offset, SEEK_DATA);
+  if (data < 0 && errno == ENXIO) data = size;
+  if (data <= offset) return 0;
+  const off_t hole = data - offset;
+  offset = data;
+  lastdelivered = 0;
+  return hole;
+}
+
+namespace {
 
 // Removes the carriage returns from `text`; returns the length left.
 size_t dropcarriagereturns(char *text, size_t length) {
@@ -389,8 +368,9 @@ size_t decodeutf8(Ttextsource &source, char *out, size_t room) {
   return written;
 }
 
-ssize_t readtext(void *cookie, char *out, size_t room) {
-  Ttextsource &source = *static_cast<Ttextsource *>(cookie);
+}  // namespace
+
+ssize_t readtext(Ttextsource &source, char *out, size_t room) {
   if (source.ended || room == 0) return 0;
   size_t written = source.utf8 ? decodeutf8(source, out, room) : copybytes(source, out, room);
   if (source.readerror) return -1;
@@ -405,6 +385,8 @@ ssize_t readtext(void *cookie, char *out, size_t room) {
   out[0] = '\n';
   return 1;
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------------------------
 // The file, its start-up record and its streams.
@@ -494,7 +476,7 @@ bool findencoding(Tquestionfile &file) {
 ssize_t readwholetext(void *cookie, char *out, size_t room) {
   Tquestionfile &file = *static_cast<Tquestionfile *>(cookie);
   if (!findencoding(file)) return -1;
-  return readtext(&file.text, out, room);
+  return readtext(file.text, out, room);
 }
 
 int seekwholetext(void *cookie, off64_t *offset, int whence) {
@@ -510,7 +492,7 @@ int keepdescriptor(void *) {
 }
 
 ssize_t readround(void *cookie, char *out, size_t room) {
-  return readtext(&static_cast<Tquestionfile *>(cookie)->round, out, room);
+  return readtext(static_cast<Tquestionfile *>(cookie)->round, out, room);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "console/utf8.h"
 #include "src/linefault.h"
 #include "src/records.h"
 
@@ -39,6 +40,65 @@ struct Tstartup {
   int questions;                  // lines that begin with '?', at most kMaxQuestions counted
   off_t question[kMaxQuestions];  // where the line of each of those begins in the file
 };
+
+// Follows UTF-8 byte by byte, chunk by chunk, so that a sequence may span two chunks: whether
+// the bytes are well-formed, whether any goes beyond ASCII, and the character each complete
+// sequence stands for.
+struct Tutf8decoder {
+  utf8::Decoder sequence;
+  char32_t value = 0;  // the character that the last complete sequence stands for
+  bool valid = true;
+  bool beyondascii = false;
+
+  void add(unsigned char byte) {
+    beyondascii |= byte >= 0x80;
+    char32_t character = sequence.add(byte);
+    if (character == utf8::kInvalid) {
+      valid = false;
+    } else if (character != utf8::kMore) {
+      value = character;
+    }
+  }
+  // Whether a sequence has begun and is not yet whole.
+  bool inside() const { return sequence.inside(); }
+};
+
+struct Tdigest;
+
+// The text of the question file from a descriptor as the program reads it: read in chunks up to
+// the first Ctrl-Z, carriage returns dropped, in a UTF-8 file the byte-order mark dropped and
+// each character one CP437 byte, a line end after a last line without one. Every reader of the
+// file's text reads through one.
+struct Ttextsource {
+  int fd = -1;
+  bool utf8 = false;
+  off_t offset = 0;            // the file position of the next read
+  bool atctrlz = false;        // the text has ended at a Ctrl-Z
+  bool firstcharacter = true;  // a byte-order mark may stand here
+  bool ended = false;          // the text is over, its last line end delivered
+  char lastdelivered = 0;      // the last byte handed out, to tell whether a line end is due
+  bool readerror = false;
+  unsigned char *raw = nullptr;  // rawsize bytes, for the UTF-8 text before it is converted
+  size_t rawsize = 0;
+  size_t rawpos = 0;
+  size_t rawlength = 0;
+  Tutf8decoder decoder;  // the UTF-8 sequence being decoded
+  // Where set, the bytes read below `digestend` go into `digest` as they come from the file.
+  Tdigest *digest = nullptr;
+  off_t digestend = 0;
+
+  // Starts over at `at`, the start of a line.
+  void restart(off_t at);
+  // Reads up to `room` bytes of the file into `into`, up to the Ctrl-Z; 0 at the end.
+  size_t readraw(unsigned char *into, size_t room);
+  bool fill();
+  // Passes over a hole of a sparse file that comes next, unread (zero bytes: no line end,
+  // carriage return or Ctrl-Z); returns its length, 0 where none comes or bytes are pending.
+  off_t skiphole(off_t size);
+};
+
+// Up to `room` bytes of the text of `source` into `out`; 0 after its end, -1 on a read error.
+ssize_t readtext(Ttextsource &source, char *out, size_t room);
 
 // Room for the longest line, its terminator and two zero bytes behind it: the field splitting
 // may look one byte past a terminator, and on an empty line two.
