@@ -99,6 +99,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   if (!scan->refused && questions != scan->questions) fault("the question count differs");
 
+  // The start-up pass's fast measure of the fields against the rule, on the text as read and,
+  // in a UTF-8 file, on its bytes with their characters counted.
+  {
+    std::string raw(bytes.substr(0, bytes.find('\x1a')));
+    raw.erase(std::remove(raw.begin(), raw.end(), '\r'), raw.end());
+    const bool utf8 = readasutf8(file);
+    if (utf8 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);
+    size_t from = 0;
+    size_t rawfrom = 0;
+    while (from < text.size()) {
+      const size_t end = text.find('\n', from);
+      const size_t rawend = std::min(raw.find('\n', rawfrom), raw.size());
+      const std::string shown = text.substr(from, end - from);
+      if (shown.size() <= static_cast<size_t>(kMaxLineLength)) {
+        Tcheckedline rule = {};
+        measurefields(shown.c_str(), rule);
+        auto agrees = [&](const Tcheckedline &fast) {
+          return fast.fields == rule.fields &&
+                 (fast.longestfield > kMaxNameLength) == (rule.longestfield > kMaxNameLength);
+        };
+        Tcheckedline fast = {};
+        measurefast(shown.data(), shown.size(), false, fast);
+        if (!agrees(fast)) fault("the fast measure of the fields breaks the rule");
+        if (utf8) {
+          Tcheckedline counted = {};
+          measurefast(raw.data() + rawfrom, rawend - rawfrom, true, counted);
+          if (!agrees(counted)) fault("the fast measure of UTF-8 fields breaks the rule");
+        }
+      }
+      from = end + 1;
+      rawfrom = rawend + 1;
+    }
+  }
+
   // The block reader gives the same lines, also where it passes over a run of empty lines
   // (here at every other such run).
   {

@@ -706,10 +706,9 @@ bool measurecommon(const char *text, size_t n, bool utf8, Tcheckedline &line) {
   return true;
 }
 
-// The fields of `text` (its `length` bytes up to the first zero byte) by the rule of
-// nextfield: a field takes its first character whatever it is, then runs to the next ';'; a
-// ';' at the end opens no field. The separators are found 16 bytes at a time.
-void measure(const char *text, size_t length, bool utf8, Tcheckedline &line) {
+}  // namespace
+
+void measurefast(const char *text, size_t length, bool utf8, Tcheckedline &line) {
   const char *zero = static_cast<const char *>(std::memchr(text, '\0', length));
   size_t n = zero ? static_cast<size_t>(zero - text) : length;
   if (measurecommon(text, n, utf8, line)) return;
@@ -754,6 +753,8 @@ void measure(const char *text, size_t length, bool utf8, Tcheckedline &line) {
   line.longestfield = static_cast<int>(std::min<size_t>(longest, INT_MAX));
 }
 
+namespace {
+
 void finishline(Tpass &scan, off_t next) {
   long number = ++scan.number;
   if (scan.copying) std::memset(scan.copy + std::min(scan.copied, kMaxLineBytes), 0, 3);
@@ -776,7 +777,7 @@ void finishline(Tpass &scan, off_t next) {
     if (wantsfields(check, number) && scan.copied <= kMaxLineBytes) {
       bool same = measured >= 0 && skip == 0 && (scan.continuations == 0 || measured == encoding);
       if (!same) {
-        measure(scan.copy + skip, scan.copied - skip, utf8, fields);
+        measurefast(scan.copy + skip, scan.copied - skip, utf8, fields);
         measured = skip == 0 ? encoding : -1;
       }
       line.fields = fields.fields;

@@ -100,6 +100,12 @@ struct Ttextsource {
 // Up to `room` bytes of the text of `source` into `out`; 0 after its end, -1 on a read error.
 ssize_t readtext(Ttextsource &source, char *out, size_t room);
 
+// The fields of `text` (its `length` bytes up to the first zero byte) as measurefields finds
+// them, its characters counted as UTF-8 where `utf8`, the separators found 16 bytes at a time.
+// A fast path of the field rule for the start-up pass, which measures every class line; the
+// load fuzzer holds it against the rule.
+void measurefast(const char *text, size_t length, bool utf8, Tcheckedline &line);
+
 // Room for the longest line, its terminator and two zero bytes behind it: the field splitting
 // may look one byte past a terminator, and on an empty line two.
 constexpr int kLineBuffer = sizeof(LONGSTRING) + 2;
