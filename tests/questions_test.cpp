@@ -269,6 +269,25 @@ TEST(QuestionFile, ManyOpenAtOnceEachReadsItsOwn) {
   for (Tquestionfile *file : files) closequestionfile(file);
 }
 
+TEST(QuestionFile, AReadThatFailsIsToldNotEnded) {
+  // The reader gives the failure back and the rounds stop; the run decides how to end.
+  QuestionFile file("K;L\n?Eins\n!a\nK\n");
+  ASSERT_NE(nullptr, file.get());
+  resetrun();
+  setQNR(file.get());
+  ASSERT_EQ(1, QNR);
+  FILE *grow = std::fopen("typwahl.dat", "a");  // the file changed in place
+  ASSERT_NE(nullptr, grow);
+  std::fputs("?Zwei\n", grow);
+  std::fclose(grow);
+  readclasses(file.get(), liste);
+  EXPECT_EQ(0, CNR);
+  EXPECT_EQ(kFileChanged, readingfailure(file.get()));
+  selectrandomq(file.get());
+  EXPECT_EQ(1, ENDE);
+  EXPECT_EQ(kFileChanged, readingfailure(file.get()));
+}
+
 TEST(Textmode, RefusesWhatCannotBeRead) {
   harness::ScratchFolder folder;
   EXPECT_EQ(nullptr, openquestionfile("missing.dat"));
