@@ -1109,6 +1109,10 @@ FILE *openlineat(Tquestionfile &file, off_t offset) {
 }  // namespace
 
 FILE *openquestion(Tquestionfile *file, int n) {
+  if (n < 0 || n >= file->scan.questions) {
+    noted(*file, kFileUnreadable);
+    return nullptr;
+  }
   return openlineat(*file, file->scan.question[n]);
 }
 
