@@ -7,7 +7,6 @@
 #include "console/lines.h"
 
 #include <poll.h>
-#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "console/signals.h"
 #include "console/utf8.h"
 
 namespace console {
@@ -28,22 +28,11 @@ constexpr int kEscape = 0x1B;
 // A control sequence longer than this is no key's.
 constexpr int kLongestSequence = 32;
 
-// The signals that end the quiz, and Ctrl-Z (last), which only stops it.
-const int kHandledSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
-constexpr int kHandledSignalCount = sizeof kHandledSignals / sizeof kHandledSignals[0];
-
-volatile sig_atomic_t caughtSignal = 0;
-
-void noteSignal(int signal) {
-  caughtSignal = signal;
-}
-
-// The terminal as it was before raw mode, process-wide like the signals that must give it back.
+// The terminal as it was before raw mode, to be put back on every way out.
 struct Terminal {
   bool raw = false;
   int fd = -1;
   termios saved;
-  struct sigaction handlers[kHandledSignalCount];
 } terminal;
 
 void setRaw() {
@@ -55,61 +44,16 @@ void setRaw() {
   tcsetattr(terminal.fd, TCSANOW, &raw);
 }
 
-void restoreSettings() {
-  if (terminal.raw) tcsetattr(terminal.fd, TCSANOW, &terminal.saved);
-}
-
-void installHandler(int index) {
-  struct sigaction action = {};
-  action.sa_handler = noteSignal;
-  sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a wait cut short by the signal returns at once.
-  action.sa_flags = 0;
-  sigaction(kHandledSignals[index], &action, nullptr);
-}
-
-// A signal that the caller ignores (nohup, a job started in the background) stays ignored.
-void installHandlers() {
-  for (int i = 0; i < kHandledSignalCount; ++i) {
-    sigaction(kHandledSignals[i], nullptr, &terminal.handlers[i]);
-    if (terminal.handlers[i].sa_handler != SIG_IGN) installHandler(i);
-  }
-}
-
 void giveBack() {
   if (!terminal.raw) return;
-  restoreSettings();
-  for (int i = 0; i < kHandledSignalCount; ++i) {
-    sigaction(kHandledSignals[i], &terminal.handlers[i], nullptr);
-  }
+  tcsetattr(terminal.fd, TCSANOW, &terminal.saved);
+  releaseTerminal();
   terminal.raw = false;
 }
 
 // For a way out that passes no front end: exit() from elsewhere.
 void giveBackAtExit() {
   giveBack();
-}
-
-// Raises `signal` with its default action (end or stop the process), unblocked.
-void raiseByDefault(int signal) {
-  std::signal(signal, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal);
-}
-
-// Ends the process by `signal` itself, so that a calling shell or program sees what ended it
-// and the status reads 128 + signal, as terminal mode does.
-[[noreturn]] void dieBy(int signal) {
-  if (signal == SIGQUIT) {
-    // The quiz writes no files; Ctrl-\ must not leave a core dump in the player's folder.
-    struct rlimit none = {0, 0};
-    setrlimit(RLIMIT_CORE, &none);
-  }
-  raiseByDefault(signal);
-  _exit(128 + signal);
 }
 
 // Whether a byte arrives within the burst of one key.
@@ -129,7 +73,9 @@ LineFrontend::LineFrontend(FILE *keys, FILE *out, FILE *errors)
   const int fd = fileno(keys_);
   if (terminal.raw || fd < 0 || !isatty(fd) || tcgetattr(fd, &terminal.saved) != 0) return;
   terminal.fd = fd;
-  installHandlers();
+  // Every signal that would end the quiz finds the terminal's settings put back, a crash too;
+  // Ctrl-Z gives them to the shell while the job is stopped.
+  holdTerminal(fd, terminal.saved);
   setRaw();
   terminal.raw = true;
   terminal_ = true;
@@ -152,7 +98,19 @@ void LineFrontend::append(const char *cp437) {
 void LineFrontend::endOpenLine() {
   if (!promptOpen_) return;
   pending_ += '\n';
+  closePrompt();
+}
+
+// While the prompt is open, a way out past the front end (a crash, memory running out) ends its
+// line, so that the shell's prompt does not land behind it.
+void LineFrontend::openPrompt() {
+  promptOpen_ = true;
+  if (terminal_) setExitSequence("\n");
+}
+
+void LineFrontend::closePrompt() {
   promptOpen_ = false;
+  if (terminal_) setExitSequence("");
 }
 
 void LineFrontend::say(const char *text) {
@@ -166,13 +124,13 @@ void LineFrontend::ask(const char *prompt) {
   const size_t start = pending_.size();
   append(prompt);
   prompt_ = pending_.substr(start);
-  promptOpen_ = true;
+  openPrompt();
 }
 
 void LineFrontend::echo(const char *key) {
   append(key);
   pending_ += '\n';
-  promptOpen_ = false;
+  closePrompt();
 }
 
 void LineFrontend::flush() {
@@ -181,9 +139,9 @@ void LineFrontend::flush() {
   if (std::fwrite(pending_.data(), 1, pending_.size(), out_) != pending_.size() ||
       std::fflush(out_) != 0) {
     // A write cut short by Ctrl-C (a terminal stopped with Ctrl-S) is the signal's doing.
-    if (caughtSignal != 0 && caughtSignal != SIGTSTP) {
+    if (pendingSignal() != 0) {
       pending_.clear();
-      leave(caughtSignal);
+      leave(pendingSignal());
     }
     const int error = errno != 0 ? errno : EIO;
     if (terminal_) giveBack();
@@ -242,20 +200,9 @@ int LineFrontend::readSequence() {
 }
 
 void LineFrontend::leaveIfSignalled() {
-  if (caughtSignal == SIGTSTP) pauseForStop();
-  if (caughtSignal != 0) leave(caughtSignal);
-}
-
-// Ctrl-Z: the terminal as it was while the job is stopped, raw mode again when it goes on,
-// and the prompt repeated on the line where the shell left the cursor.
-void LineFrontend::pauseForStop() {
-  caughtSignal = 0;
-  restoreSettings();
-  raiseByDefault(SIGTSTP);
-  // Here the process goes on after SIGCONT.
-  installHandler(kHandledSignalCount - 1);
-  setRaw();
-  if (promptOpen_) {
+  if (pendingSignal() != 0) leave(pendingSignal());
+  // Back from Ctrl-Z: the prompt again on the line where the shell left the cursor.
+  if (takeResumed() && promptOpen_) {
     pending_ += prompt_;
     flush();
   }

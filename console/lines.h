@@ -33,12 +33,13 @@ class LineFrontend : public Frontend {
  private:
   void append(const char *cp437);
   void endOpenLine();
+  void openPrompt();
+  void closePrompt();
   void flush();
   int readTerminalKey();
   int readSequence();
   [[noreturn]] void leave(int signal);
   void leaveIfSignalled();
-  void pauseForStop();
 
   FILE *keys_;
   FILE *out_;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The text-mode stream where it reads the file in two chunks. Fuzz inputs are far
+// The text-mode streams where they read the file in two chunks. Fuzz inputs are far
 // shorter, so each is written behind a padding of line feeds that puts its middle on the first
-// chunk's end: a UTF-8 sequence, a CR or a Ctrl-Z there meets the boundary. Slow per input,
-// which is why this is not part of load_fuzzer.
+// chunk's end, which is a round's chunk end as well: a UTF-8 sequence, a CR or a Ctrl-Z there
+// meets the boundary. Slow per input, which is why this is not part of load_fuzzer.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -38,6 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (fuzzinput::readAll(dat) != text) fault("the stream differs across a chunk boundary");
   std::rewind(dat);
   if (fuzzinput::readAll(dat) != text) fault("rewinding does not start over");
+  // A round's stream reads in smaller chunks, and the middle is on one of their ends too.
+  FILE *round = openlineat(file, 0);
+  if (round == nullptr) fault("a round's stream did not open");
+  if (fuzzinput::readAll(round) != text) fault("a round's stream differs across a chunk boundary");
+  closequestion(file);
   closequestionfile(file);
   fuzzinput::scratchFolder().leave();
   return 0;

@@ -30,14 +30,14 @@ void faultreason(Tfault fault, char reason[kReasonSize]) {
       std::snprintf(reason, kReasonSize, "Antwort l\x84nger als %d Zeichen", kMaxAnswerLength);
       return;
     case kTooManyNames:
-      std::snprintf(reason, kReasonSize, "mehr als %d Klassen unter einer Antwort",
+      std::snprintf(reason, kReasonSize, "mehr als %d Namen in einer Klassenzeile",
                     kMaxNamesPerAnswer);
       return;
     case kNameTooLong:
-      std::snprintf(reason, kReasonSize, "Klassenname l\x84nger als %d Zeichen", kMaxNameLength);
+      std::snprintf(reason, kReasonSize, "Name in der Klassenzeile l\x84nger als %d Zeichen", kMaxNameLength);
       return;
     case kAnswerExpected:
-      std::snprintf(reason, kReasonSize, "Antwort erwartet (eine Zeile, die mit ! beginnt)");
+      std::snprintf(reason, kReasonSize, "Antwort erwartet (eine Zeile mit '!' am Anfang)");
       return;
     case kAnswerOrEndExpected:
       std::snprintf(reason, kReasonSize, "Antwort oder Leerzeile erwartet");

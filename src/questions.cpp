@@ -75,6 +75,12 @@ void loadnames(const char *text, Tmodclass *names) {
   names[n].name[0] = '\0';
 }
 
+// A slot with no answer: an empty text and no name, whatever an earlier round left there.
+void emptyslot(Tanswer &slot) {
+  slot.answ[0] = '\0';
+  slot.modclass[0].name[0] = '\0';
+}
+
 // Reads the answers below a question line and their class lines, up to the empty line, the
 // end of the file or the seventh answer.
 void loadanswers(FILE *round, Tquestion &help) {
@@ -87,14 +93,15 @@ void loadanswers(FILE *round, Tquestion &help) {
       readtextline(round, line);
       loadnames(line, help.answer[k].modclass);
     } else {
-      // A slot passed over reads as an empty text, which ends the answers shown.
-      help.answer[k].answ[0] = '\0';
+      // A slot passed over reads as an empty text, which ends the answers shown, and credits
+      // nothing.
+      emptyslot(help.answer[k]);
     }
     more = readtextline(round, line) >= 0;
     ++k;
     if (!more || line[0] == '\0' || k == kMaxAnswers) break;
   }
-  help.answer[k].answ[0] = '\0';
+  emptyslot(help.answer[k]);
 }
 
 }  // namespace
@@ -112,7 +119,7 @@ Tquestion selectrandomq(Tquestionfile *dat) {
   // slot passed over as empty; a record without a question is empty as well.
   Tquestion help;
   help.quest[0] = '\0';
-  help.answer[0].answ[0] = '\0';
+  emptyslot(help.answer[0]);
   if (QNR == 0) {
     ENDE = 1;
     return help;

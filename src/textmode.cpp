@@ -312,11 +312,23 @@ void skipbyteordermark(Ttextsource &source) {
 }
 
 // The CP437 bytes of the characters below U+0800, the ones that two-byte sequences hold: the
-// letters of CP437 beyond ASCII are all among them, so the common case is a look-up.
+// letters of CP437 beyond ASCII are all among them, so the common case is a look-up. A sequence
+// is looked up by its two bytes as they stand, the lead the low byte of the index and the
+// continuation byte the high one: the index is one load, with no bits to take apart.
 struct Ttwobytetable {
-  unsigned char byte[0x800];
+  static constexpr unsigned kFirst = 0x80C0;  // lead C0, continuation 80
+  static constexpr unsigned kLast = 0xBFDF;   // lead DF, continuation BF
+  unsigned char byte[kLast - kFirst + 1] = {};
   Ttwobytetable() {
-    for (char32_t c = 0; c < 0x800; ++c) byte[c] = cp437ofcharacter(c);
+    for (unsigned lead = 0xC2; lead <= 0xDF; ++lead) {
+      for (unsigned next = 0x80; next <= 0xBF; ++next) {
+        byte[(lead | next << 8) - kFirst] = cp437ofcharacter(((lead & 0x1F) << 6) | (next & 0x3F));
+      }
+    }
+  }
+  // The byte for a valid sequence of a lead C2..DF and a continuation byte.
+  unsigned char operator()(const unsigned char *sequence) const {
+    return byte[(sequence[0] | static_cast<unsigned>(sequence[1]) << 8) - kFirst];
   }
 };
 
@@ -325,19 +337,96 @@ const Ttwobytetable &twobytetable() {
   return table;
 }
 
+#if defined(__SSE2__)
+// The common characters 16 bytes a step, where a block holds nothing but ASCII and two-byte
+// sequences (a sequence begun in its last byte may end in the next): each block is stored
+// whole, and at each lead byte and carriage return the text behind it is stored again one place
+// further up, a lead byte giving its letter by the table. A block with anything else is left to
+// the caller's loop. The stores reach 32 bytes past `written` and the loads 33 past `pos`.
+// Returns the new `written`; `pos` moves on.
+size_t decodecommon(const unsigned char *raw, size_t &pos, size_t end, char *out, size_t written,
+                    size_t room, const Ttwobytetable &twobyte) {
+  const __m128i returns = _mm_set1_epi8('\r');
+  // As signed bytes the leads are -62..-33 and the continuation bytes -128..-65.
+  const __m128i leadlow = _mm_set1_epi8(static_cast<char>(0xC2 - 1));
+  const __m128i leadhigh = _mm_set1_epi8(static_cast<char>(0xDF + 1));
+  const __m128i continuationhigh = _mm_set1_epi8(static_cast<char>(0xBF + 1));
+  auto copy16 = [out](size_t to, const unsigned char *from) {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + to),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(from)));
+  };
+  // No step gives more bytes than it takes, so one bound on `pos` keeps both within reach.
+  if (end - pos < 33 || room - written < 32) return written;
+  const size_t last = pos + std::min(end - pos - 33, room - written - 32);
+  while (pos <= last) {
+    const unsigned char *block = raw + pos;
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block));
+    unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    unsigned crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, returns)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + written), bytes);
+    if ((high | crs) == 0) {
+      pos += 16;
+      written += 16;
+      continue;
+    }
+    unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, leadlow), _mm_cmplt_epi8(bytes, leadhigh))));
+    unsigned continuations =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, continuationhigh)));
+    if (high != (leads | continuations) || continuations != ((leads << 1) & 0xFFFF) ||
+        (leads >> 15 != 0 && (block[16] & 0xC0) != 0x80)) {
+      break;
+    }
+    // Byte i of the block goes to out[shift + i]; each sequence and carriage return takes one
+    // from the shift, which may wrap below zero while it is added to before use.
+    size_t shift = written;
+    if (crs == 0) {
+      for (unsigned marks = leads; marks != 0; marks &= marks - 1) {
+        size_t at = static_cast<size_t>(__builtin_ctz(marks));
+        out[shift + at] = static_cast<char>(twobyte(block + at));
+        --shift;
+        copy16(shift + at + 2, block + at + 2);
+      }
+    } else {
+      for (unsigned marks = leads | crs; marks != 0; marks &= marks - 1) {
+        size_t at = static_cast<size_t>(__builtin_ctz(marks));
+        size_t skip = 1;
+        if (block[at] != '\r') {
+          out[shift + at] = static_cast<char>(twobyte(block + at));
+          skip = 2;
+        }
+        --shift;
+        copy16(shift + at + skip, block + at + skip);
+      }
+    }
+    // A sequence begun in the block's last byte ends one past it.
+    size_t next = 16 + (leads >> 15);
+    written = shift + next;
+    pos += next;
+  }
+  return written;
+}
+#endif
+
 // Decodes UTF-8 into CP437 bytes, one byte a character.
 size_t decodeutf8(Ttextsource &source, char *out, size_t room) {
-  const unsigned char *twobyte = twobytetable().byte;
+  const Ttwobytetable &twobyte = twobytetable();
   if (source.firstcharacter) skipbyteordermark(source);
   size_t written = 0;
   Tutf8decoder &decoder = source.decoder;
-  while (written < room && source.fill()) {
+  // One chunk a call, as a CP437 file is read: a round then converts no more of the file than
+  // the chunks that hold its block. A chunk that gives nothing (carriage returns, the bytes of
+  // one character) reads on.
+  while (written < room && (written == 0 || source.rawpos < source.rawlength) && source.fill()) {
     const unsigned char *raw = source.raw;
     size_t pos = source.rawpos;
     const size_t end = source.rawlength;
     // The common characters take the short way: ASCII, and two-byte sequences whole in the
     // chunk, which hold every letter of CP437 beyond ASCII.
     if (!decoder.inside()) {
+#if defined(__SSE2__)
+      written = decodecommon(raw, pos, end, out, written, room, twobyte);
+#endif
       while (written < room && pos < end) {
         unsigned char byte = raw[pos];
         if (byte < 0x80) {
@@ -345,7 +434,7 @@ size_t decodeutf8(Ttextsource &source, char *out, size_t room) {
           written += byte != '\r';
           ++pos;
         } else if (byte >= 0xC2 && byte <= 0xDF && pos + 1 < end && (raw[pos + 1] & 0xC0) == 0x80) {
-          out[written++] = static_cast<char>(twobyte[((byte & 0x1F) << 6) | (raw[pos + 1] & 0x3F)]);
+          out[written++] = static_cast<char>(twobyte(raw + pos));
           pos += 2;
         } else {
           break;
@@ -1064,8 +1153,10 @@ Tfilestate noted(Tquestionfile &file, Tfilestate state) {
   return state;
 }
 
-// A stream of the text from the line at `offset` on; see openquestion.
-FILE *openlineat(Tquestionfile &file, off_t offset) {
+}  // namespace
+
+FILE *openlineat(Tquestionfile *dat, off_t offset) {
+  Tquestionfile &file = *dat;
   if (file.roundopen) {
     noted(file, kFileUnreadable);
     return nullptr;
@@ -1106,14 +1197,12 @@ FILE *openlineat(Tquestionfile &file, off_t offset) {
   return file.roundstream;
 }
 
-}  // namespace
-
 FILE *openquestion(Tquestionfile *file, int n) {
   if (n < 0 || n >= file->scan.questions) {
     noted(*file, kFileUnreadable);
     return nullptr;
   }
-  return openlineat(*file, file->scan.question[n]);
+  return openlineat(file, file->scan.question[n]);
 }
 
 Tfilestate closequestion(Tquestionfile *file) {
@@ -1143,7 +1232,7 @@ Tfilestate closequestion(Tquestionfile *file) {
 }
 
 Tfilestate readclassline(Tquestionfile *file, char *text) {
-  FILE *round = openlineat(*file, 0);
+  FILE *round = openlineat(file, 0);
   if (round == nullptr) {
     std::memset(text, 0, 3);
     return readingfailure(file);

@@ -147,6 +147,8 @@ Tfilestate readclassline(Tquestionfile *file, char *text);
 // reading, ended by closequestion; one at a time. Null when the file is no longer the one the
 // start-up pass read. The stream is made once and used again, so that a round asks for no memory.
 FILE *openquestion(Tquestionfile *file, int n);
+// The same from the line that begins at `offset`, for the tests of the streams.
+FILE *openlineat(Tquestionfile *file, off_t offset);
 // Ends the round's reading: the bytes of the block it began at, read by the round and then to
 // the block's end, are compared with those of the start-up pass. Returns the file's state.
 Tfilestate closequestion(Tquestionfile *file);

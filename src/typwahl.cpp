@@ -97,21 +97,30 @@ void explainopenfailure(const char *name, int error) {
   } else {
     reason = console::reasonof(error != 0 ? error : EIO);
   }
+  // The folder without its last slash (the root keeps it), made absolute, and the file in it;
+  // a name that ends in a slash names no file in a folder, and is said whole.
   const char *slash = std::strrchr(name, '/');
-  std::string folder = slash == nullptr ? "." : std::string(name, slash - name + 1);
+  std::string folder = slash == nullptr ? "" : std::string(name, slash == name ? 1 : slash - name);
   std::string file = slash == nullptr ? name : slash + 1;
-  if (folder[0] != '/') {
+  if (folder.empty() || folder[0] != '/') {
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd) != nullptr) {
-      folder = folder == "." ? std::string(cwd) : std::string(cwd) + "/" + folder;
+      folder = folder.empty() ? std::string(cwd) : std::string(cwd) + "/" + folder;
+    } else if (folder.empty()) {
+      folder = ".";
     }
   }
+  const std::string whole = folder + (folder.back() == '/' ? "" : "/") + file;
   file = console::safename(file);
   folder = console::safename(folder);
-  std::string line =
-      folderitself
-          ? "typwahl: " + folder + (folder.back() == '/' ? "" : "/") + file + " " + kIsAFolder
-          : "typwahl: " + file + " im Ordner " + folder + " nicht lesbar: " + reason;
+  std::string line;
+  if (folderitself) {
+    line = "typwahl: " + console::safename(whole) + " " + std::string(kIsAFolder);
+  } else if (file.empty()) {
+    line = "typwahl: " + folder + " nicht lesbar: " + reason;
+  } else {
+    line = "typwahl: " + file + " im Ordner " + folder + " nicht lesbar: " + reason;
+  }
   console::explain(console::GlyphWriter().encode(line).c_str());
 }
 

@@ -34,10 +34,10 @@ TEST(Listfaults, TellsEveryFaultInLineOrderEachBlockOnItsOwn) {
                       std::string(255, 'b') + "\nK\n?I\n!c\n" + std::string(80, 'n') + "\n\n?J\n";
   EXPECT_EQ((std::vector<std::string>{
                 "3: Zeile l\x84nger als 510 Zeichen",
-                "3: Antwort erwartet (eine Zeile, die mit ! beginnt)",
+                "3: Antwort erwartet (eine Zeile mit '!' am Anfang)",
                 "8: Antwort oder Leerzeile erwartet",
                 "11: Antwort l\x84nger als 254 Zeichen",
-                "15: Klassenname l\x84nger als 79 Zeichen",
+                "15: Name in der Klassenzeile l\x84nger als 79 Zeichen",
                 "17: Frage ohne Antworten",
             }),
             faults(bytes));

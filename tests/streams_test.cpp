@@ -274,7 +274,7 @@ TEST(Streams, ANameReachesTheMessagesSafeAsTypedAndWithItsReasonOnTheRow) {
     const size_t slash = c.shown.rfind('/');
     const std::string file = slash == std::string::npos ? c.shown : c.shown.substr(slash + 1);
     const std::string in =
-        slash == std::string::npos ? here : std::string(here) + "/" + c.shown.substr(0, slash + 1);
+        slash == std::string::npos ? here : std::string(here) + "/" + c.shown.substr(0, slash);
     EXPECT_EQ(message + "\ntypwahl: " + file + " im Ordner " + in +
                   " nicht lesbar: Datei nicht gefunden\n",
               ending.errors)
@@ -283,6 +283,22 @@ TEST(Streams, ANameReachesTheMessagesSafeAsTypedAndWithItsReasonOnTheRow) {
     // The whole message stands on its row: it is as wide as the row at most.
     EXPECT_LE(firstRowOfLastFrame(ending.out).size(), 80u) << c.what;
   }
+}
+
+// A name that ends in a slash names no file in a folder: the path is said whole, with no
+// empty file name before "im Ordner".
+TEST(Streams, ANameEndingInASlashIsExplainedWhole) {
+  harness::ScratchFolder folder;
+  folder.write("keys", "");
+  char here[PATH_MAX];
+  ASSERT_NE(nullptr, realpath(".", here));
+  ::Setup setup;
+  setup.file = "nichtda/";
+  Ending ending = launch(setup);
+  EXPECT_TRUE(ending.exitedWith(1));
+  EXPECT_EQ("Fehler beim einlesen von nichtda/ !:!\ntypwahl: " + std::string(here) +
+                "/nichtda nicht lesbar: Datei nicht gefunden\n",
+            ending.errors);
 }
 
 TEST(Streams, AMissingFileIsExplainedWhenTheScreenCannotBeWritten) {

@@ -98,11 +98,17 @@ cases=(
   'C-\|QUIT|131'
   'kill|TERM|143'
   'kill|HUP|129'
+  # and the other signals that would end it, as a timer or a stray kill sends them
+  'kill|ALRM|142'
+  'kill|USR1|138'
+  'kill|PIPE|141'
+  'kill|SEGV|139'
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r how signal status <<<"$case"
   echo "SIG$signal by $how"
-  run_in_pane "$binary" --lines
+  # A crash signal would dump core where the limit allows it; the folder is the test's own.
+  run_in_pane bash -c "ulimit -c 0; exec \"\$0\" --lines" "$binary"
   wait_until "a question" waits_for_key
   if [ "$how" != kill ]; then
     tm send-keys -t "$pane" "$how"
