@@ -31,7 +31,7 @@
 #include "src/questions.h"
 #include "src/scoring.h"
 #include "src/screens.h"
-#include "src/textmode.h"
+#include "src/questionfile.h"
 #include "src/typwahl.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "src/check.h"
 #include "src/checklines.h"
 #include "src/questions.h"
-#include "src/textmode.h"
+#include "src/questionfile.h"
 #include "src/typwahl.h"
 
 namespace {

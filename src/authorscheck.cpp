@@ -30,10 +30,10 @@
 #include "console/utf8.h"
 #include "src/check.h"
 #include "src/checklines.h"
+#include "src/questionfile.h"
 #include "src/questions.h"
 #include "src/screens.h"
 #include "src/strings.h"
-#include "src/textmode.h"
 #include "src/typwahl.h"
 
 namespace {

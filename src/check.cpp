@@ -34,7 +34,8 @@ void faultreason(Tfault fault, char reason[kReasonSize]) {
                     kMaxNamesPerAnswer);
       return;
     case kNameTooLong:
-      std::snprintf(reason, kReasonSize, "Name in der Klassenzeile l\x84nger als %d Zeichen", kMaxNameLength);
+      std::snprintf(reason, kReasonSize, "Name in der Klassenzeile l\x84nger als %d Zeichen",
+                    kMaxNameLength);
       return;
     case kAnswerExpected:
       std::snprintf(reason, kReasonSize, "Antwort erwartet (eine Zeile mit '!' am Anfang)");

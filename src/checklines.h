@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "src/check.h"
-#include "src/textmode.h"
+#include "src/questionfile.h"
 
 class Tblocklines {
  public:

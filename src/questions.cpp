@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "src/questionfile.h"
 #include "src/scoring.h"
 #include "src/strings.h"
-#include "src/textmode.h"
 
 time_t (*readclock)() = [] { return std::time(nullptr); };
 

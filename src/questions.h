@@ -7,8 +7,8 @@
 #include <ctime>
 
 #include "src/fields.h"
+#include "src/questionfile.h"
 #include "src/records.h"
-#include "src/textmode.h"
 
 // The next line of the file as readtextline reads it; valid until the next call. After the
 // last line an empty line comes back and the file is in its end-of-file state.

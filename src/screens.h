@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
+#include "src/questionfile.h"
 #include "src/records.h"
-#include "src/textmode.h"
 
 // The columns of a class name in the results; a longer one runs into the next column.
 constexpr int kResultNameWidth = 14;

@@ -19,10 +19,10 @@
 #include "console/signals.h"
 #include "console/utf8.h"
 #include "src/check.h"
+#include "src/questionfile.h"
 #include "src/questions.h"
 #include "src/scoring.h"
 #include "src/screens.h"
-#include "src/textmode.h"
 
 int16_t ENDE = 0;
 int16_t QNR = 0;

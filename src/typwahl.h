@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "src/questionfile.h"
 #include "src/records.h"
-#include "src/textmode.h"
 
 // Opens the question file read-only in text mode; when it cannot, shows why and ends the
 // program.

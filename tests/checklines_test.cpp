@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "src/textmode.h"
+#include "src/questionfile.h"
 #include "tests/harness.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/utf8.h"
-#include "src/textmode.h"
+#include "src/questionfile.h"
 #include "tests/harness.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "src/checklines.h"
-#include "src/textmode.h"
+#include "src/questionfile.h"
 #include "src/typwahl.h"
 #include "tests/harness.h"
 

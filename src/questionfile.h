@@ -11,64 +11,23 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "console/utf8.h"
-#include "src/linefault.h"
+#include "src/fileidentity.h"
 #include "src/records.h"
-
-// The size of every read from the question file.
-constexpr size_t kTextChunk = 1 << 16;
+#include "src/startpass.h"
+#include "src/textscan.h"
 
 // Why a name that opens is not a question file, in UTF-8, for the messages beyond the screen.
 constexpr char kIsAFolder[] = "ist ein Ordner, keine Datei";
 constexpr char kNotAPlainFile[] = "keine regul\xC3\xA4re Datei";
-
-// Whether the bytes up to the first Ctrl-Z are valid UTF-8 with at least one character beyond
-// ASCII; such a file is converted, any other is taken byte for byte.
-bool isutf8text(const unsigned char *bytes, size_t length);
 
 // The CP437 byte that a character of a UTF-8 file becomes: its own, or for one the code page
 // lacks a look-alike in ASCII ('-' for a dash, '"' for a typographic quote) or else '¿'; never
 // one of the marks of the file format.
 unsigned char cp437ofcharacter(char32_t character);
 
-// What the start-up pass learnt of the file, in the encoding it is read in.
-struct Tstartup {
-  bool utf8;
-  bool refused;  // the start-up check's first fault:
-  long faultline;
-  Tfault fault;
-  int questions;                  // lines that begin with '?', at most kMaxQuestions counted
-  off_t question[kMaxQuestions];  // where the line of each of those begins in the file
-};
-
-// Follows UTF-8 byte by byte, chunk by chunk, so that a sequence may span two chunks: whether
-// the bytes are well-formed, whether any goes beyond ASCII, and the character each complete
-// sequence stands for.
-struct Tutf8decoder {
-  utf8::Decoder sequence;
-  char32_t value = 0;  // the character that the last complete sequence stands for
-  bool valid = true;
-  bool beyondascii = false;
-
-  void add(unsigned char byte) {
-    beyondascii |= byte >= 0x80;
-    char32_t character = sequence.add(byte);
-    if (character == utf8::kInvalid) {
-      valid = false;
-    } else if (character != utf8::kMore) {
-      value = character;
-    }
-  }
-  // Whether a sequence has begun and is not yet whole.
-  bool inside() const { return sequence.inside(); }
-};
-
-struct Tdigest;
-
-// The text of the question file from a descriptor as the program reads it: read in chunks up to
-// the first Ctrl-Z, carriage returns dropped, in a UTF-8 file the byte-order mark dropped and
-// each character one CP437 byte, a line end after a last line without one. Every reader of the
-// file's text reads through one.
+// The question file's text as the program reads it, from a descriptor: up to the first Ctrl-Z,
+// carriage returns dropped, UTF-8 one CP437 byte a character, a line end after a last line
+// without one. Every reader of the text reads through one.
 struct Ttextsource {
   int fd = -1;
   bool utf8 = false;
@@ -100,21 +59,13 @@ struct Ttextsource {
 // Up to `room` bytes of the text of `source` into `out`; 0 after its end, -1 on a read error.
 ssize_t readtext(Ttextsource &source, char *out, size_t room);
 
-// The fields of `text` (its `length` bytes up to the first zero byte) as measurefields finds
-// them, its characters counted as UTF-8 where `utf8`, the separators found 16 bytes at a time.
-// A fast path of the field rule for the start-up pass, which measures every class line; the
-// load fuzzer holds it against the rule.
-void measurefast(const char *text, size_t length, bool utf8, Tcheckedline &line);
-
 // Room for the longest line, its terminator and two zero bytes behind it: the field splitting
 // may look one byte past a terminator, and on an empty line two.
 constexpr int kLineBuffer = sizeof(LONGSTRING) + 2;
 
-// The line reader of the program, for every reader of the question file: reads the next line
-// of a stream of this file without its line end into `text` (kLineBuffer bytes), its first
-// kMaxLineLength characters in CP437 followed by at least two zero bytes, and returns the
-// length that the line has in the file, in characters, however long. After the last line it
-// returns -1 with an empty `text`, and the stream is at its end. An empty file is one empty line.
+// The program's line reader: the next line of a stream of this file into `text` (kLineBuffer
+// bytes), its first kMaxLineLength characters followed by at least two zero bytes; returns the
+// line's length in characters however long, and -1 with an empty `text` after the last line.
 long long readtextline(FILE *dat, char *text);
 
 // Whether the file is still the one the start-up pass read (device, inode, size and
@@ -161,7 +112,3 @@ Tfilestate readingfailure(const Tquestionfile *file);
 
 // The whole text as one stream, from line 1 to the end; rewinding it starts over.
 FILE *wholetext(Tquestionfile *file);
-
-// How the file's status and bytes are read, a seam as the clock is: tests put stand-ins here.
-extern int (*statfile)(int fd, struct stat *status);
-extern ssize_t (*readfile)(int fd, void *into, size_t room, off_t offset);
