@@ -31,7 +31,7 @@
 #include "src/questions.h"
 #include "src/scoring.h"
 #include "src/screens.h"
-#include "src/textmode.h"
+#include "src/questionfile.h"
 #include "src/typwahl.h"
 
 namespace {
@@ -95,12 +95,12 @@ const Files &files() {
   return instance;
 }
 
-FILE *openChecked(benchmark::State &state, const char *path) {
-  FILE *dat = opentextmode(path);
+Tquestionfile *openChecked(benchmark::State &state, const char *path) {
+  Tquestionfile *dat = openquestionfile(path);
   char message[kMessageSize];
   if (dat == nullptr || !checkfile(dat, message)) {
     state.SkipWithError("the largest file is refused");
-    if (dat) std::fclose(dat);
+    closequestionfile(dat);
     return nullptr;
   }
   return dat;
@@ -127,11 +127,11 @@ void startUp(benchmark::State &state, Kind kind) {
   const char *path = files().path(kind);
   for (auto _ : state) {
     resetrun();
-    FILE *dat = openChecked(state, path);
+    Tquestionfile *dat = openChecked(state, path);
     if (dat == nullptr) break;
     readclasses(dat, liste);
     setQNR(dat);
-    std::fclose(dat);
+    closequestionfile(dat);
   }
 }
 
@@ -145,7 +145,7 @@ void round(benchmark::State &state, Kind kind, Open open) {
   static console::NullFrontend nowhere;
   console::attach(&nowhere);
   resetrun();
-  FILE *dat = openChecked(state, files().path(kind));
+  Tquestionfile *dat = openChecked(state, files().path(kind));
   if (dat == nullptr) return;
   readclasses(dat, liste);
   setQNR(dat);
@@ -176,7 +176,7 @@ void round(benchmark::State &state, Kind kind, Open open) {
     showresults(liste);
     benchmark::DoNotOptimize(console::screen().cell(1, 25));
   }
-  std::fclose(dat);
+  closequestionfile(dat);
 }
 
 // Runs `argv` with standard input from `input` and standard output into a pipe that is read
@@ -258,23 +258,24 @@ void checkSparse(benchmark::State &state) {
 
 // The parts of the start-up, each alone: the one pass (opening the file), and what follows it.
 void scanOnly(benchmark::State &state, Kind kind) {
-  for (auto _ : state) std::fclose(opentextmode(files().path(kind)));
+  for (auto _ : state) closequestionfile(openquestionfile(files().path(kind)));
 }
 
 void loadOnly(benchmark::State &state, Kind kind) {
-  FILE *dat = openChecked(state, files().path(kind));
+  Tquestionfile *dat = openChecked(state, files().path(kind));
   if (dat == nullptr) return;
   for (auto _ : state) {
     resetrun();
     readclasses(dat, liste);
     setQNR(dat);
   }
-  std::fclose(dat);
+  closequestionfile(dat);
 }
 
 // The text-mode stream alone, read in large blocks: the whole file as the line rules give it.
 void streamOnly(benchmark::State &state, Kind kind) {
-  FILE *dat = opentextmode(files().path(kind));
+  Tquestionfile *file = openquestionfile(files().path(kind));
+  FILE *dat = wholetext(file);
   static char block[1 << 16];
   for (auto _ : state) {
     std::rewind(dat);
@@ -282,7 +283,7 @@ void streamOnly(benchmark::State &state, Kind kind) {
     }
     benchmark::ClobberMemory();
   }
-  std::fclose(dat);
+  closequestionfile(file);
 }
 
 // Prints, after the table, each measurement as a multiple of the whole-file read.
@@ -371,7 +372,7 @@ int main(int argc, char **argv) {
     add("Round/first", round, Open::kAll);
     add("Round/last-ten-open", round, Open::kLastTen);
     add("Round/ten-open-spread", round, Open::kSpread);
-    add("Part/opentextmode", scanOnly);
+    add("Part/openquestionfile", scanOnly);
     add("Part/readclasses+setQNR", loadOnly);
     add("Part/stream-in-blocks", streamOnly);
     if (kind == Kind::kEmptyLines) continue;

@@ -23,7 +23,7 @@
 #include "src/check.h"
 #include "src/checklines.h"
 #include "src/questions.h"
-#include "src/textmode.h"
+#include "src/questionfile.h"
 #include "src/typwahl.h"
 
 namespace {
@@ -42,12 +42,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string_view bytes = fuzzinput::split(data, size).file;
   fuzzinput::scratchFolder().enter(bytes);
-  FILE *dat = opentextmode("typwahl.dat");
-  if (dat == nullptr) fault("a readable file was not opened");
+  Tquestionfile *file = openquestionfile("typwahl.dat");
+  if (file == nullptr) fault("a readable file was not opened");
+  FILE *dat = wholetext(file);
 
   std::string text = fuzzinput::withLineEnd(fuzzinput::expectedText(bytes));
   const auto *raw = reinterpret_cast<const unsigned char *>(bytes.data());
-  if (readasutf8(dat) != isutf8text(raw, bytes.size())) fault("the encoding differs");
+  if (readasutf8(file) != isutf8text(raw, bytes.size())) fault("the encoding differs");
   if (isutf8text(raw, bytes.size()) != fuzzinput::isUtf8ByDefinition(bytes)) {
     fault("UTF-8 told otherwise than by its definition");
   }
@@ -57,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   // The start-up pass's verdict against the check fed by the stream's lines.
   Tfilecheck check;
-  if (!checklines(dat, check)) fault("the stream could not be read");
-  const Tscanned *scan = scanned(dat);
+  if (!checklines(file, check)) fault("the stream could not be read");
+  const Tstartup *scan = &startup(file);
   if (scan->refused != check.failed) fault("the pass and the stream judge the file apart");
   if (check.failed && (scan->faultline != check.faultline || scan->fault != check.fault)) {
     fault("the pass and the stream refuse at another line or for another reason");
@@ -81,13 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (std::feof(dat)) fault("the end comes before the last line");
     if (line[0] == '?' && questions < kMaxQuestions) {
       if (!scan->refused) {
-        FILE *round = openlineat(dat, scan->question[questions]);
+        FILE *round = openquestion(file, questions);
         if (round == nullptr) fault("a question's line cannot be opened");
         char at[kLineBuffer];
         if (readtextline(round, at) != length || std::strcmp(at, line) != 0) {
           fault("a recorded position is not its question's line");
         }
-        closelineat(dat);
+        if (closequestion(file) != kFileUnchanged) fault("a question's block reads otherwise");
       }
       ++questions;
     }
@@ -97,6 +98,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fault("no end after the last line");
   }
   if (!scan->refused && questions != scan->questions) fault("the question count differs");
+
+  // The start-up pass's fast measure of the fields against the rule, on the text as read and,
+  // in a UTF-8 file, on its bytes with their characters counted.
+  {
+    std::string raw(bytes.substr(0, bytes.find('\x1a')));
+    raw.erase(std::remove(raw.begin(), raw.end(), '\r'), raw.end());
+    const bool utf8 = readasutf8(file);
+    if (utf8 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);
+    size_t from = 0;
+    size_t rawfrom = 0;
+    while (from < text.size()) {
+      const size_t end = text.find('\n', from);
+      const size_t rawend = std::min(raw.find('\n', rawfrom), raw.size());
+      const std::string shown = text.substr(from, end - from);
+      if (shown.size() <= static_cast<size_t>(kMaxLineLength)) {
+        Tcheckedline rule = {};
+        measurefields(shown.c_str(), rule);
+        auto agrees = [&](const Tcheckedline &fast) {
+          return fast.fields == rule.fields &&
+                 (fast.longestfield > kMaxNameLength) == (rule.longestfield > kMaxNameLength);
+        };
+        Tcheckedline fast = {};
+        measurefast(shown.data(), shown.size(), false, fast);
+        if (!agrees(fast)) fault("the fast measure of the fields breaks the rule");
+        if (utf8) {
+          Tcheckedline counted = {};
+          measurefast(raw.data() + rawfrom, rawend - rawfrom, true, counted);
+          if (!agrees(counted)) fault("the fast measure of UTF-8 fields breaks the rule");
+        }
+      }
+      from = end + 1;
+      rawfrom = rawend + 1;
+    }
+  }
 
   // The block reader gives the same lines, also where it passes over a run of empty lines
   // (here at every other such run).
@@ -108,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       from = end + 1;
     }
     int fd = open("typwahl.dat", O_RDONLY | O_CLOEXEC);
-    auto reader = std::make_unique<Tblocklines>(fd, readasutf8(dat));
+    auto reader = std::make_unique<Tblocklines>(fd, readasutf8(file));
     bool skip = false;
     for (size_t i = 0; i < expected.size(); ++i) {
       if (expected[i].empty() && (skip = !skip)) {
@@ -135,16 +170,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   resetrun();
   char message[kMessageSize];
-  if (checkfile(dat, message)) {
-    readclasses(dat, liste);
-    setQNR(dat);
+  if (checkfile(file, message)) {
+    readclasses(file, liste);
+    if (readingfailure(file) != kFileUnchanged) fault("the class line cannot be read");
+    setQNR(file);
     if (CNR < 1 || CNR > kMaxClasses) fault("class count beyond the limits");
     if (QNR != questions) fault("setQNR counts otherwise");
   } else if (std::strncmp(message, "Fehler in typwahl.dat, Zeile ", 29) != 0) {
     fault("a refusal without the usual message");
   }
-  if (filestate(dat) != kFileUnchanged) fault("the file looks changed");
-  std::fclose(dat);
+  if (filestate(file) != kFileUnchanged) fault("the file looks changed");
+  closequestionfile(file);
   fuzzinput::scratchFolder().leave();
   return 0;
 }

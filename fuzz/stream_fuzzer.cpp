@@ -11,7 +11,7 @@
 #include "fuzz/folder.h"
 #include "fuzz/input.h"
 #include "fuzz/text.h"
-#include "src/textmode.h"
+#include "src/questionfile.h"
 
 namespace {
 
@@ -30,19 +30,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string_view bytes = fuzzinput::split(data, size).file;
   std::string padding(kTextChunk - bytes.size() / 2, '\n');
   fuzzinput::scratchFolder().enter(padding + std::string(bytes));
-  FILE *dat = opentextmode("typwahl.dat");
-  if (dat == nullptr) fault("a readable file was not opened");
+  Tquestionfile *file = openquestionfile("typwahl.dat");
+  if (file == nullptr) fault("a readable file was not opened");
+  FILE *dat = wholetext(file);
   // Line feeds change neither the encoding found nor the text behind them.
   std::string text = fuzzinput::withLineEnd(padding + fuzzinput::expectedText(bytes, false));
   if (fuzzinput::readAll(dat) != text) fault("the stream differs across a chunk boundary");
   std::rewind(dat);
   if (fuzzinput::readAll(dat) != text) fault("rewinding does not start over");
   // A round's stream reads in smaller chunks, and the middle is on one of their ends too.
-  FILE *round = openlineat(dat, 0);
+  FILE *round = openlineat(file, 0);
   if (round == nullptr) fault("a round's stream did not open");
   if (fuzzinput::readAll(round) != text) fault("a round's stream differs across a chunk boundary");
-  std::fclose(round);
-  std::fclose(dat);
+  closequestion(file);
+  closequestionfile(file);
   fuzzinput::scratchFolder().leave();
   return 0;
 }

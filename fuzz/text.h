@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/textmode.h"
+#include "src/questionfile.h"
 
 namespace fuzzinput {
 

@@ -16,7 +16,7 @@
 
 #include "console/cp437.h"
 #include "console/utf8.h"
-#include "src/textmode.h"
+#include "src/questionfile.h"
 
 namespace authors {
 namespace {

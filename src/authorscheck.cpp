@@ -23,7 +23,7 @@
 #include "src/authorsrules.h"
 #include "src/check.h"
 #include "src/checklines.h"
-#include "src/textmode.h"
+#include "src/questionfile.h"
 
 void (*checkhook)(const char *name) = nullptr;
 
@@ -106,12 +106,12 @@ Report checkone(const char *name, const Tcheckoptions &options) {
   if (!known || !S_ISREG(status.st_mode)) {
     const bool folder = known && S_ISDIR(status.st_mode);
     close(fd);
-    return failed(folder ? "ist ein Ordner, keine Datei" : "keine regul\xC3\xA4re Datei");
+    return failed(folder ? kIsAFolder : kNotAPlainFile);
   }
   // The stream takes one descriptor; the bytes are read through its duplicate, which shares
   // the one open file.
   const int bytesfd = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  FILE *dat = bytesfd < 0 ? nullptr : opentextmodefd(fd);
+  Tquestionfile *dat = bytesfd < 0 ? nullptr : openquestionfilefd(fd);
   const std::string changed = std::string(name) +
                               " wurde w\xC3\xA4hrend der Pr\xC3\xBC"
                               "fung ver\xC3\xA4ndert";
@@ -152,7 +152,7 @@ Report checkone(const char *name, const Tcheckoptions &options) {
   if (checkhook) checkhook(name);
   const Tfilestate state = filestate(dat);
   close(bytesfd);
-  std::fclose(dat);
+  closequestionfile(dat);
   if (state == kFileChanged) return failed(changed);
   if (!read || state != kFileUnchanged) return failed("nicht lesbar");
   findings.keepfirst();

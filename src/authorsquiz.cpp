@@ -8,7 +8,7 @@
 #include <cstring>
 #include <deque>
 
-#include "src/questions.h"
+#include "src/fields.h"
 
 namespace authors {
 
@@ -183,7 +183,7 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &
   enum { kNone, kAnswer, kClassLine, kAnswerOrEnd } block = kNone;
   long long length;
   for (size_t i = 0;; ++i) {
-    if (i > 0 && block == kNone && idle(check)) {
+    if (i > 0 && block == kNone && blocksclosed(check)) {
       const long skipped = reader.skipempty(LONG_MAX);
       if (skipped > 0) {
         recent.before = skipped > 1 ? "" : recent.previous;

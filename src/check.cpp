@@ -3,33 +3,14 @@
 // character, its length in the file, its fields where they matter), and the check follows the
 // blocks of every question as the selection would read them. A question line opens a reading;
 // each line then advances every open reading, which ends at the empty line, at the file's end
-// or at its first fault. The program stops at the first fault; `listfaults` goes on to the end.
+// or at its first fault. The program stops at the first fault; given a report it goes on.
 #include "src/check.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
-#include <map>
-#include <set>
-#include <string>
-#include <vector>
 
-#include "console/console.h"
-#include "console/cp437.h"
-#include "console/plain.h"
-#include "console/safetext.h"
-#include "console/utf8.h"
-#include "src/questions.h"
-#include "src/screens.h"
-#include "src/strings.h"
-#include "src/textmode.h"
-#include "src/typwahl.h"
+#include "src/fields.h"
 
 void faultreason(Tfault fault, char reason[kReasonSize]) {
   switch (fault) {
@@ -53,7 +34,8 @@ void faultreason(Tfault fault, char reason[kReasonSize]) {
                     kMaxNamesPerAnswer);
       return;
     case kNameTooLong:
-      std::snprintf(reason, kReasonSize, "Name in der Klassenzeile l\x84nger als %d Zeichen", kMaxNameLength);
+      std::snprintf(reason, kReasonSize, "Name in der Klassenzeile l\x84nger als %d Zeichen",
+                    kMaxNameLength);
       return;
     case kAnswerExpected:
       std::snprintf(reason, kReasonSize, "Antwort erwartet (eine Zeile mit '!' am Anfang)");
@@ -181,44 +163,4 @@ void checktextline(Tfilecheck &check, const char *text, long long length, long n
   Tcheckedline line = {number, text[0], static_cast<unsigned long long>(length), 0, 0};
   if (wantsfields(check, number)) measurefields(text, line);
   checkline(check, line);
-}
-
-bool checklines(FILE *dat, Tfilecheck &check) {
-  std::rewind(dat);
-  char text[kLineBuffer];
-  long number = 0;
-  long long length;
-  while (!check.failed && (length = readtextline(dat, text)) >= 0) {
-    checktextline(check, text, length, ++number);
-  }
-  if (std::ferror(dat)) return false;
-  checkend(check);
-  std::rewind(dat);
-  return true;
-}
-
-bool listfaults(const char *name, void (*report)(void *context, long line, const char *reason),
-                void *context) {
-  FILE *dat = opentextmode(name);
-  if (dat == nullptr) return false;
-  Tfilecheck check;
-  check.report = report;
-  check.context = context;
-  bool read = checklines(dat, check);
-  std::fclose(dat);
-  return read;
-}
-
-int checkfile(FILE *dat, char message[kMessageSize]) {
-  const Tscanned *scan = scanned(dat);
-  if (scan == nullptr) {
-    readfailure(dateiname, message, kMessageSize);
-    return FALSE;
-  }
-  if (!scan->refused) return TRUE;
-  char reason[kReasonSize];
-  faultreason(scan->fault, reason);
-  std::snprintf(message, kMessageSize, "Fehler in %s, Zeile %ld: %s",
-                screenname(dateiname, kScreenColumns / 2).c_str(), scan->faultline, reason);
-  return FALSE;
 }

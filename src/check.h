@@ -4,36 +4,8 @@
 // the reader's one pass at start-up and a line-by-line reading share it.
 #pragma once
 
-#include <cstddef>
-#include <cstdio>
-
+#include "src/linefault.h"
 #include "src/records.h"
-
-// What the check looks at in one line, in the characters of the encoding the file is read in.
-struct Tcheckedline {
-  long number;                // from 1
-  char first;                 // the first character; '\0' for an empty line
-  unsigned long long length;  // the line's length in the file, however long
-  // The ';'-separated fields up to the line's first zero byte, and the length of the longest
-  // (only whether it passes kMaxNameLength is looked at: a reader may give a shorter one its
-  // length in bytes); only needed where `wantsfields` says so.
-  int fields;
-  int longestfield;
-};
-
-// The reasons for refusing a line; `faultreason` gives each one's text.
-enum Tfault {
-  kLineTooLong,
-  kTooManyClasses,
-  kTooManyQuestions,
-  kTooManyAnswers,
-  kAnswerTooLong,
-  kTooManyNames,
-  kNameTooLong,
-  kAnswerExpected,
-  kAnswerOrEndExpected,
-  kQuestionWithoutAnswers,
-};
 
 // The reason's text in CP437, e.g. "mehr als 48 Klassen", the numbers taken from the limits.
 constexpr int kReasonSize = 64;
@@ -66,7 +38,7 @@ struct Tfilecheck {
 // stands where an answer's class line belongs.
 bool wantsfields(const Tfilecheck &check, long number);
 // Whether no question's block is open, so that an empty line changes nothing but the count.
-inline bool idle(const Tfilecheck &check) {
+inline bool blocksclosed(const Tfilecheck &check) {
   return check.active == 0;
 }
 void checkline(Tfilecheck &check, const Tcheckedline &line);
@@ -77,17 +49,3 @@ void checkend(Tfilecheck &check);
 void measurefields(const char *text, Tcheckedline &line);
 // Feeds one line as the line reader returned it (its length in the file) to `check`.
 void checktextline(Tfilecheck &check, const char *text, long long length, long number);
-// Feeds every line of the question file `dat`, from the top, to `check`; false on a read error.
-bool checklines(FILE *dat, Tfilecheck &check);
-
-// The verdict of the start-up pass that opentextmode made on `dat`: FALSE at the first fault,
-// with the message for the author in `message` ("Fehler in DATEI, Zeile N: ...").
-constexpr int kMessageSize = 160;
-int checkfile(FILE *dat, char message[kMessageSize]);
-
-// Every line that the start-up check refuses, in line order, each question line's block
-// followed on its own (the program itself stops at the first). `report` gets the line (from 1)
-// and the reason in CP437, e.g. "Antwort oder Leerzeile erwartet". False when the file cannot
-// be opened or read (nothing reported then).
-bool listfaults(const char *name, void (*report)(void *context, long line, const char *reason),
-                void *context);

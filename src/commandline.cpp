@@ -61,9 +61,12 @@ std::string refusedoption(char **argv) {
 
 CommandLine readcommandline(int argc, char **argv) {
   static const option kOptions[] = {
-      {"check", no_argument, nullptr, 'c'},        {"lines", no_argument, nullptr, 'l'},
-      {"quiet", no_argument, nullptr, 'q'},        {"format", required_argument, nullptr, 'f'},
-      {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, 'V'},
+      {"check", no_argument, nullptr, 'c'},
+      {"lines", no_argument, nullptr, 'l'},
+      {"quiet", no_argument, nullptr, 'q'},
+      {"format", required_argument, nullptr, 'f'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
   };
   CommandLine command;
@@ -86,7 +89,8 @@ CommandLine readcommandline(int argc, char **argv) {
           command.json = std::strcmp(optarg, "json") == 0;
         } else if (command.action != CommandLine::kMisuse) {
           command.action = CommandLine::kMisuse;
-          command.misuse = "unbekanntes Format '" + console::safename(optarg) + "' (json oder text)";
+          command.misuse =
+              "unbekanntes Format '" + console::safename(optarg) + "' (json oder text)";
         }
         break;
       case 'h':

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The question file's content for the quiz: the class list, the question count and one random
-// unasked question a round. Opening the file (textmode) has already read it once, checked it
-// and recorded where each question line begins; a round opens a short stream at its question's
-// line and reads only that block. Before and after that read the file's identity is compared
-// with the one the start-up saw: a file changed in place ends the run rather than being played
-// half old, half new, and a read that fails ends it too.
+// unasked question a round, which reads only its question's block. A block that cannot be read
+// as it was checked ends the rounds; the run tells why.
 #include "src/questions.h"
 
 #include <algorithm>
@@ -12,10 +9,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "src/questionfile.h"
 #include "src/scoring.h"
 #include "src/strings.h"
-#include "src/textmode.h"
-#include "src/typwahl.h"
 
 time_t (*readclock)() = [] { return std::time(nullptr); };
 
@@ -38,48 +34,8 @@ STRING fgetline(FILE *dat) {
   return line;
 }
 
-int nextfield(const char *text, int start, int *next) {
-  int end = start;
-  if (text[end] != '\0') {
-    ++end;
-    end = static_cast<int>(strchrnul(text + end, ';') - text);
-  }
-  *next = text[end] == ';' && text[end + 1] != '\0' ? end + 1 : -1;
-  return end - start;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Loading.
-
-namespace {
-
-// Ends the run: the file is no longer the one that was checked, or a read failed.
-[[noreturn]] void endreading(FILE *dat) {
-  if (filestate(dat) == kFileChanged) {
-    endnamed("", dateiname, " wurde w\x84hrend des Spiels ver\x84ndert !:!", 1);
-  }
-  endnamed(kReadFailureBefore, dateiname, kReadFailureAfter, 1);
-}
-
-// The stream of one round's reading, from the line at `offset` on.
-FILE *openround(FILE *dat, off_t offset) {
-  FILE *round = openlineat(dat, offset);
-  if (round == nullptr) endreading(dat);
-  return round;
-}
-
-// Ends it; what was read is the checked file's only if its bytes and the file are unchanged.
-void closeround(FILE *dat, FILE *round) {
-  (void)round;
-  if (closelineat(dat) != kFileUnchanged) endreading(dat);
-}
-
-}  // namespace
-
-void readclasses(FILE *dat, Tklasse *list) {
-  FILE *round = openround(dat, 0);
-  readtextline(round, line);
-  closeround(dat, round);
+void readclasses(Tquestionfile *dat, Tklasse *list) {
+  if (readclassline(dat, line) != kFileUnchanged) return;
   int r = 0;
   splitfields(line, kMaxClasses, [&](const char *field, int length) {
     // The sort keeps 19 characters of a name; the field holds no more.
@@ -92,10 +48,10 @@ void readclasses(FILE *dat, Tklasse *list) {
   sortclasses(list);
 }
 
-void setQNR(FILE *dat) {
-  const Tscanned *scan = scanned(dat);
-  for (int q = 0; q < scan->questions; ++q) fragen[q] = 0;
-  QNR = static_cast<int16_t>(scan->questions);
+void setQNR(Tquestionfile *dat) {
+  const int questions = questioncount(dat);
+  for (int q = 0; q < questions; ++q) fragen[q] = 0;
+  QNR = static_cast<int16_t>(questions);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -150,7 +106,7 @@ void loadanswers(FILE *round, Tquestion &help) {
 
 }  // namespace
 
-int random(int n) {
+int randombelow(int n) {
   return static_cast<int32_t>(draw()) * n / 32768;
 }
 
@@ -158,7 +114,7 @@ void randomize() {
   randomstate = static_cast<uint32_t>(readclock()) & 0xFFFFu;
 }
 
-Tquestion selectrandomq(FILE *dat) {
+Tquestion selectrandomq(Tquestionfile *dat) {
   // Not cleared as a whole: the loading terminates every text and list it fills, and marks a
   // slot passed over as empty; a record without a question is empty as well.
   Tquestion help;
@@ -171,7 +127,7 @@ Tquestion selectrandomq(FILE *dat) {
   int nr;
   int tries = 0;
   do {
-    nr = random(QNR);
+    nr = randombelow(QNR);
     ++tries;
   } while (fragen[nr] == 1 && tries < 6);
   if (tries == 6) {
@@ -183,11 +139,12 @@ Tquestion selectrandomq(FILE *dat) {
     }
   }
   fragen[nr] = 1;
-  // Straight to the question's line: the file is the one the start-up pass read.
-  FILE *round = openround(dat, scanned(dat)->question[nr]);
-  readtextline(round, line);
-  strcopyp(line, help.quest, 1, '\n');
-  loadanswers(round, help);
-  closeround(dat, round);
+  FILE *round = openquestion(dat, nr);
+  if (round != nullptr) {
+    readtextline(round, line);
+    strcopyp(line, help.quest, 1, '\n');
+    loadanswers(round, help);
+  }
+  if (round == nullptr || closequestion(dat) != kFileUnchanged) ENDE = 1;
   return help;
 }

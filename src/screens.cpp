@@ -120,7 +120,7 @@ int showquestion(const Tquestion &q) {
   return i;
 }
 
-void askquestion(FILE *dat) {
+void askquestion(Tquestionfile *dat) {
   Tquestion q = selectrandomq(dat);
   if (ENDE) return;
   const int answers = showquestion(q);

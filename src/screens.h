@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "console/screen.h"
+#include "src/questionfile.h"
 #include "src/records.h"
 
 // The columns of a class name in the results; a longer one runs into the next column.
@@ -21,7 +22,7 @@ inline int firstresultsrow(int classes) {
 }
 
 // Shows an unasked question with its answers and waits for 0 (end) or an answer's number.
-void askquestion(FILE *dat);
+void askquestion(Tquestionfile *dat);
 // Prints `q` with its numbered answers from row 2 and the prompt below them, over what the
 // screen holds; returns how many answers it showed. The authors' check lays questions out
 // with it too, to see where they reach.

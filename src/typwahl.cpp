@@ -19,10 +19,10 @@
 #include "console/signals.h"
 #include "console/utf8.h"
 #include "src/check.h"
+#include "src/questionfile.h"
 #include "src/questions.h"
 #include "src/scoring.h"
 #include "src/screens.h"
-#include "src/textmode.h"
 
 int16_t ENDE = 0;
 int16_t QNR = 0;
@@ -79,14 +79,6 @@ void endnamed(const char *before, const char *name, const char *after, int statu
   endprogram(shown.c_str(), status, whole.c_str());
 }
 
-void readfailure(const char *name, char *message, size_t size) {
-  std::snprintf(message, size, "%s%s%s", kReadFailureBefore,
-                screenname(name, kScreenColumns - std::strlen(kReadFailureBefore) -
-                                     std::strlen(kReadFailureAfter))
-                    .c_str(),
-                kReadFailureAfter);
-}
-
 namespace {
 
 // For standard error: the folder that was searched and the reason, which the screen's message
@@ -101,7 +93,7 @@ void explainopenfailure(const char *name, int error) {
   } else if (S_ISDIR(status.st_mode)) {
     folderitself = true;
   } else if (!S_ISREG(status.st_mode)) {
-    reason = "keine reguläre Datei";
+    reason = kNotAPlainFile;
   } else {
     reason = console::reasonof(error != 0 ? error : EIO);
   }
@@ -123,7 +115,7 @@ void explainopenfailure(const char *name, int error) {
   folder = console::safename(folder);
   std::string line;
   if (folderitself) {
-    line = "typwahl: " + console::safename(whole) + " ist ein Ordner, keine Datei";
+    line = "typwahl: " + console::safename(whole) + " " + std::string(kIsAFolder);
   } else if (file.empty()) {
     line = "typwahl: " + folder + " nicht lesbar: " + reason;
   } else {
@@ -134,10 +126,9 @@ void explainopenfailure(const char *name, int error) {
 
 }  // namespace
 
-FILE *openfile(const char *name, const char *mode) {
-  (void)mode;  // always read-only text mode
+Tquestionfile *openfile(const char *name) {
   errno = 0;
-  FILE *dat = opentextmode(name);
+  Tquestionfile *dat = openquestionfile(name);
   if (dat == nullptr && errno == ENOMEM) outofmemory();
   if (dat == nullptr) {
     explainopenfailure(name, errno);
@@ -146,25 +137,49 @@ FILE *openfile(const char *name, const char *mode) {
   return dat;
 }
 
-void closefile(FILE *dat) {
-  std::fclose(dat);
+void closefile(Tquestionfile *dat) {
+  closequestionfile(dat);
 }
+
+int checkfile(Tquestionfile *dat, char message[kMessageSize]) {
+  const Tstartup &scan = startup(dat);
+  if (!scan.refused) return TRUE;
+  char reason[kReasonSize];
+  faultreason(scan.fault, reason);
+  std::snprintf(message, kMessageSize, "Fehler in %s, Zeile %ld: %s",
+                screenname(dateiname, kScreenColumns / 2).c_str(), scan.faultline, reason);
+  return FALSE;
+}
+
+namespace {
+
+// Ends the run after a line or block that could not be read as it was checked.
+[[noreturn]] void endreading(Tfilestate failure) {
+  if (failure == kFileChanged) {
+    endnamed("", dateiname, " wurde w\x84hrend des Spiels ver\x84ndert !:!", 1);
+  }
+  endnamed(kReadFailureBefore, dateiname, kReadFailureAfter, 1);
+}
+
+}  // namespace
 
 void typwahl(const char *name) {
   dateiname = name;
   console::clear();
   randomize();
-  FILE *datei = openfile(dateiname, "rt");
+  Tquestionfile *datei = openfile(dateiname);
   char message[kMessageSize];
   if (checkfile(datei, message) == FALSE) {
     closefile(datei);
     endprogram(message, 1);
   }
   readclasses(datei, liste);
+  if (readingfailure(datei) != kFileUnchanged) endreading(readingfailure(datei));
   setQNR(datei);
   do {
     const int16_t answered = NROQ;
     askquestion(datei);
+    if (readingfailure(datei) != kFileUnchanged) endreading(readingfailure(datei));
     sortresults(liste);
     showresults(liste);
     if (NROQ != answered) saystanding(liste);

@@ -5,11 +5,18 @@
 #include <cstdio>
 #include <string>
 
+#include "src/questionfile.h"
 #include "src/records.h"
 
-// Opens the question file; when it cannot, shows why and ends the program.
-FILE *openfile(const char *name, const char *mode);
-void closefile(FILE *dat);
+// Opens the question file read-only in text mode; when it cannot, shows why and ends the
+// program.
+Tquestionfile *openfile(const char *name);
+void closefile(Tquestionfile *dat);
+
+// The verdict of the start-up pass on `dat`: FALSE at the first fault, with the message for
+// the author in `message` ("Fehler in DATEI, Zeile N: ...").
+constexpr int kMessageSize = 160;
+int checkfile(Tquestionfile *dat, char message[kMessageSize]);
 
 // The question file a bare run plays, in the current folder.
 constexpr char kQuestionFile[] = "typwahl.dat";
@@ -45,10 +52,6 @@ constexpr char kReadFailureAfter[] = " !:!";
 // status 1; with no memory asked for on the way, and never an abort. The new-handler of the
 // process, and called where a library reports ENOMEM.
 [[noreturn]] void outofmemory();
-
-// The message for a question file `name` that cannot be opened or read, "Fehler beim einlesen
-// von DATEI !:!", into `message` of `size` bytes, the name fitted to the screen's row.
-void readfailure(const char *name, char *message, size_t size);
 
 // How the process ends; a test that plays in-process puts its own here.
 extern void (*exitprogram)(int status);

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The start-up check as the authors' tools use it: every fault of a file, not only the first.
-#include "src/check.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "src/checklines.h"
 #include "tests/harness.h"
 
 namespace {
@@ -15,13 +14,17 @@ std::vector<std::string> faults(const std::string &bytes) {
   harness::ScratchFolder folder;
   folder.write("typwahl.dat", bytes);
   std::vector<std::string> found;
+  Tquestionfile *dat = openquestionfile("typwahl.dat");
+  EXPECT_NE(nullptr, dat);
+  if (dat == nullptr) return found;
   bool read = listfaults(
-      "typwahl.dat",
+      dat,
       [](void *context, long line, const char *reason) {
         static_cast<std::vector<std::string> *>(context)->push_back(std::to_string(line) + ": " +
                                                                     reason);
       },
       &found);
+  closequestionfile(dat);
   EXPECT_TRUE(read);
   return found;
 }
@@ -40,11 +43,8 @@ TEST(Listfaults, TellsEveryFaultInLineOrderEachBlockOnItsOwn) {
             faults(bytes));
 }
 
-TEST(Listfaults, NothingForAGoodFileAndFalseForOneThatCannotBeRead) {
+TEST(Listfaults, NothingForAGoodFile) {
   EXPECT_EQ(std::vector<std::string>{}, faults("K\n?F\n!a\nK\n"));
-  harness::ScratchFolder folder;
-  EXPECT_FALSE(listfaults(
-      "missing.dat", [](void *, long, const char *) {}, nullptr));
 }
 
 }  // namespace

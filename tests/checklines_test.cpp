@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "src/textmode.h"
+#include "src/questionfile.h"
 #include "tests/harness.h"
 
 namespace {
@@ -34,18 +34,18 @@ Line taken(const char *text, long long length) {
 // The lines as the line reader gives them; an empty line stands for each line of a run that
 // the block reader passes over.
 std::vector<Line> byline(const std::string &path) {
-  FILE *dat = opentextmode(path.c_str());
+  Tquestionfile *dat = openquestionfile(path.c_str());
   EXPECT_NE(nullptr, dat);
   std::vector<Line> lines;
   char text[kLineBuffer];
   long long length;
-  while ((length = readtextline(dat, text)) >= 0) lines.push_back(taken(text, length));
-  std::fclose(dat);
+  while ((length = readtextline(wholetext(dat), text)) >= 0) lines.push_back(taken(text, length));
+  closequestionfile(dat);
   return lines;
 }
 
 std::vector<Line> byblock(const std::string &path, bool skip) {
-  FILE *dat = opentextmode(path.c_str());
+  Tquestionfile *dat = openquestionfile(path.c_str());
   EXPECT_NE(nullptr, dat);
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   auto reader = std::make_unique<Tblocklines>(fd, readasutf8(dat));
@@ -60,7 +60,7 @@ std::vector<Line> byblock(const std::string &path, bool skip) {
   }
   EXPECT_FALSE(reader->failed());
   close(fd);
-  std::fclose(dat);
+  closequestionfile(dat);
   return lines;
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/utf8.h"
-#include "src/textmode.h"
+#include "src/questionfile.h"
 #include "tests/harness.h"
 
 namespace {
@@ -53,12 +53,12 @@ void compare(const std::string &what, const std::string &bytes, std::vector<off_
              const std::string &opened = "") {
   harness::ScratchFolder folder;
   folder.write("typwahl.dat", opened.empty() ? bytes : opened);
-  FILE *dat = opentextmode("typwahl.dat");
-  ASSERT_NE(nullptr, dat) << what;
-  ASSERT_TRUE(readasutf8(dat)) << what;
+  Tquestionfile *file = openquestionfile("typwahl.dat");
+  ASSERT_NE(nullptr, file) << what;
+  ASSERT_TRUE(readasutf8(file)) << what;
   std::vector<FILE *> rounds;
   for (off_t start : starts) {
-    FILE *round = openlineat(dat, start);
+    FILE *round = openlineat(file, start);
     ASSERT_NE(nullptr, round) << what;
     if (!opened.empty()) {
       rounds.push_back(round);  // read after the change, opened before it
@@ -66,16 +66,16 @@ void compare(const std::string &what, const std::string &bytes, std::vector<off_
     }
     EXPECT_EQ(expected(bytes.substr(start), start == 0), readAll(round))
         << what << ", a round from " << start;
-    closelineat(dat);
+    closequestion(file);
   }
   if (!opened.empty()) folder.write("typwahl.dat", bytes);
   for (FILE *round : rounds) {
     EXPECT_EQ(expected(bytes.substr(starts[0]), starts[0] == 0), readAll(round))
         << what << ", a round from " << starts[0];
-    closelineat(dat);
+    closequestion(file);
   }
-  EXPECT_EQ(expected(bytes, true), readAll(dat)) << what;
-  std::fclose(dat);
+  EXPECT_EQ(expected(bytes, true), readAll(wholetext(file))) << what;
+  closequestionfile(file);
 }
 
 // Where the lines of `bytes` begin.

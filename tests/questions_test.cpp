@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "src/textmode.h"
+#include "src/checklines.h"
+#include "src/questionfile.h"
 #include "src/typwahl.h"
 #include "tests/harness.h"
 
@@ -25,16 +26,16 @@ class QuestionFile {
  public:
   explicit QuestionFile(const std::string &bytes) {
     folder_.write("typwahl.dat", bytes);
-    dat_ = opentextmode("typwahl.dat");
+    dat_ = openquestionfile("typwahl.dat");
   }
-  ~QuestionFile() {
-    if (dat_) std::fclose(dat_);
-  }
-  FILE *get() const { return dat_; }
+  ~QuestionFile() { closequestionfile(dat_); }
+  Tquestionfile *get() const { return dat_; }
+  // The whole text as one stream.
+  FILE *text() const { return wholetext(dat_); }
 
  private:
   harness::ScratchFolder folder_;
-  FILE *dat_ = nullptr;
+  Tquestionfile *dat_ = nullptr;
 };
 
 struct Line {
@@ -81,22 +82,22 @@ TEST(Fgetline, ReadsLinesAsTextMode) {
   for (const Case &c : cases) {
     QuestionFile file(c.bytes);
     ASSERT_NE(nullptr, file.get()) << c.what;
-    EXPECT_EQ(c.lines, readLines(file.get(), static_cast<int>(c.lines.size()))) << c.what;
+    EXPECT_EQ(c.lines, readLines(file.text(), static_cast<int>(c.lines.size()))) << c.what;
   }
 }
 
 TEST(Fgetline, RewindStartsOverAndCtrlZStillEnds) {
   QuestionFile file("Nord;Ost\n?Frage\x1a!Ja\n");
-  readLines(file.get(), 3);
-  std::rewind(file.get());
+  readLines(file.text(), 3);
+  std::rewind(file.text());
   EXPECT_EQ((std::vector<Line>{{"Nord;Ost", false}, {"?Frage", false}, {"", true}}),
-            readLines(file.get(), 3));
+            readLines(file.text(), 3));
 }
 
 TEST(Fgetline, LeavesZeroBytesBehindTheText) {
   QuestionFile file("longer line\nab\n");
-  fgetline(file.get());
-  const char *line = fgetline(file.get());
+  fgetline(file.text());
+  const char *line = fgetline(file.text());
   EXPECT_STREQ("ab", line);
   EXPECT_EQ('\0', line[3]);
   EXPECT_EQ('\0', line[4]);
@@ -110,7 +111,7 @@ TEST(Fgetline, ReadsUtf8AsCp437) {
                                {"?Gr\x94\xe1"
                                 "e \xa8",
                                 false}}),
-            readLines(file.get(), 2));
+            readLines(file.text(), 2));
 }
 
 TEST(Fgetline, StandsInForWhatCp437LacksWithNoMarkOfTheFormat) {
@@ -123,7 +124,7 @@ TEST(Fgetline, StandsInForWhatCp437LacksWithNoMarkOfTheFormat) {
                                 false},
                                {"'a''' \"b\"\"\" <c> .", false},
                                {"\xa8\xa8\xa8\xa8\xa8", false}}),
-            readLines(file.get(), 4));
+            readLines(file.text(), 4));
 }
 
 TEST(Fgetline, ReadsGlyphsOfControlBytesAsThoseBytesUnlessTheyWouldAct) {
@@ -132,14 +133,14 @@ TEST(Fgetline, ReadsGlyphsOfControlBytesAsThoseBytesUnlessTheyWouldAct) {
   QuestionFile file("§ 1 ¶ ☺ ⌂\n◙♪→○\nx\n");
   EXPECT_EQ((std::vector<Line>{
                 {"\x15 1 \x14 \x01 \x7f", false}, {"\xa8\xa8\xa8\xa8", false}, {"x", false}}),
-            readLines(file.get(), 3));
+            readLines(file.text(), 3));
 }
 
 TEST(Fgetline, ReadsOtherFilesByteForByte) {
   // Not valid UTF-8: a CP437 file, or Latin-1, is taken as it stands.
   QuestionFile file("\x8epfel;\xc3\n\xef\xbb\xbfX\n");
   EXPECT_EQ((std::vector<Line>{{"\x8epfel;\xc3", false}, {"\xef\xbb\xbfX", false}}),
-            readLines(file.get(), 2));
+            readLines(file.text(), 2));
 }
 
 TEST(Textmode, TellsUtf8FromOtherText) {
@@ -229,8 +230,8 @@ TEST(Textmode, TheStartUpPassJudgesClassLinesAsTheLineByLineCheck) {
                                    "d\n";
       QuestionFile file(classes + "?Frage\n!Ja\n" + c.classline + "\n");
       std::string what = std::string(c.what) + (utf8 ? " (UTF-8)" : " (CP437)");
-      const Tscanned *scan = scanned(file.get());
-      ASSERT_NE(nullptr, scan) << what;
+      ASSERT_NE(nullptr, file.get()) << what;
+      const Tstartup *scan = &startup(file.get());
       ASSERT_EQ(utf8, readasutf8(file.get())) << what;
       Tfilecheck check;
       ASSERT_TRUE(checklines(file.get(), check)) << what;
@@ -246,10 +247,51 @@ TEST(Textmode, TheStartUpPassJudgesClassLinesAsTheLineByLineCheck) {
   }
 }
 
+TEST(QuestionFile, ManyOpenAtOnceEachReadsItsOwn) {
+  // A handle's state is its own: no table of open files to run out of.
+  harness::ScratchFolder folder;
+  std::vector<Tquestionfile *> files;
+  for (int f = 0; f < 12; ++f) {
+    const std::string name = "quiz" + std::to_string(f) + ".dat";
+    folder.write(name, "K\n?Frage " + std::to_string(f) + "\n!Ja\nK\n");
+    files.push_back(openquestionfile(name.c_str()));
+    ASSERT_NE(nullptr, files.back()) << f;
+  }
+  for (int f = 0; f < 12; ++f) {
+    resetrun();
+    setQNR(files[f]);
+    ASSERT_EQ(1, QNR) << f;
+    const Tquestion q = selectrandomq(files[f]);
+    EXPECT_EQ(0, ENDE) << f;
+    EXPECT_STREQ(("Frage " + std::to_string(f)).c_str(), q.quest) << f;
+    EXPECT_EQ(kFileUnchanged, readingfailure(files[f])) << f;
+  }
+  for (Tquestionfile *file : files) closequestionfile(file);
+}
+
+TEST(QuestionFile, AReadThatFailsIsToldNotEnded) {
+  // The reader gives the failure back and the rounds stop; the run decides how to end.
+  QuestionFile file("K;L\n?Eins\n!a\nK\n");
+  ASSERT_NE(nullptr, file.get());
+  resetrun();
+  setQNR(file.get());
+  ASSERT_EQ(1, QNR);
+  FILE *grow = std::fopen("typwahl.dat", "a");  // the file changed in place
+  ASSERT_NE(nullptr, grow);
+  std::fputs("?Zwei\n", grow);
+  std::fclose(grow);
+  readclasses(file.get(), liste);
+  EXPECT_EQ(0, CNR);
+  EXPECT_EQ(kFileChanged, readingfailure(file.get()));
+  selectrandomq(file.get());
+  EXPECT_EQ(1, ENDE);
+  EXPECT_EQ(kFileChanged, readingfailure(file.get()));
+}
+
 TEST(Textmode, RefusesWhatCannotBeRead) {
   harness::ScratchFolder folder;
-  EXPECT_EQ(nullptr, opentextmode("missing.dat"));
-  EXPECT_EQ(nullptr, opentextmode("."));  // a folder opens, but cannot be read
+  EXPECT_EQ(nullptr, openquestionfile("missing.dat"));
+  EXPECT_EQ(nullptr, openquestionfile("."));  // a folder opens, but cannot be read
 }
 
 TEST(Nextfield, SplitsAtSemicolons) {
@@ -344,7 +386,7 @@ void seedwith(time_t seconds) {
 }
 
 TEST(Random, FollowsTheGenerator) {
-  // The values of the generator worked out by hand; random(32768) is the draw itself.
+  // The values of the generator worked out by hand; randombelow(32768) is the draw itself.
   struct Case {
     time_t seed;
     int n;
@@ -362,7 +404,7 @@ TEST(Random, FollowsTheGenerator) {
   for (const Case &c : cases) {
     seedwith(c.seed);
     std::vector<int> values;
-    for (size_t i = 0; i < c.values.size(); ++i) values.push_back(random(c.n));
+    for (size_t i = 0; i < c.values.size(); ++i) values.push_back(randombelow(c.n));
     EXPECT_EQ(c.values, values) << c.seed << " " << c.n;
   }
 }
@@ -406,7 +448,7 @@ TEST_F(Selection, FindsTheLastUnaskedQuestion) {
 }
 
 TEST_F(Selection, AfterSixDrawsTakesTheLowestUnaskedQuestionWhateverTheSixthHit) {
-  // 20 questions, only 0 and 17 unasked. The draws of random(20) by seed, worked out by hand:
+  // 20 questions, only 0 and 17 unasked. The draws of randombelow(20) by seed, worked out by hand:
   // 15 hits 17 with its fifth draw (3 18 19 16 17); 25 hits 17 only with its sixth
   // (5 16 5 15 1 17); 5 hits neither in six (1 19 13 16 12 13).
   std::string bytes = "K\n";
