@@ -106,7 +106,7 @@ void loadanswers(FILE *round, Tquestion &help) {
 
 }  // namespace
 
-int randombelow(int n) {
+int random(int n) {
   return static_cast<int32_t>(draw()) * n / 32768;
 }
 
@@ -127,7 +127,7 @@ Tquestion selectrandomq(Tquestionfile *dat) {
   int nr;
   int tries = 0;
   do {
-    nr = randombelow(QNR);
+    nr = random(QNR);
     ++tries;
   } while (fragen[nr] == 1 && tries < 6);
   if (tries == 6) {

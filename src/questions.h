@@ -22,8 +22,9 @@ void setQNR(Tquestionfile *dat);
 // An unasked question; sets ENDE when none is left, or when its block cannot be read as it was
 // checked (readingfailure(dat) tells which).
 Tquestion selectrandomq(Tquestionfile *dat);
-// A random number in 0 .. n-1.
-int randombelow(int n);
+// A random number in 0 .. n-1, by the quiz's own generator; an overload beside the C library's
+// random(), which it leaves alone.
+int random(int n);
 void randomize();
 
 // The clock that seeds the random source; a test puts its own here.

@@ -126,9 +126,11 @@ void explainopenfailure(const char *name, int error) {
 
 }  // namespace
 
-Tquestionfile *openfile(const char *name) {
+Tquestionfile *openfile(const char *name, const char *mode) {
   errno = 0;
-  Tquestionfile *dat = openquestionfile(name);
+  const bool reading = mode != nullptr && mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
+  if (!reading) errno = EINVAL;
+  Tquestionfile *dat = reading ? openquestionfile(name) : nullptr;
   if (dat == nullptr && errno == ENOMEM) outofmemory();
   if (dat == nullptr) {
     explainopenfailure(name, errno);
@@ -167,7 +169,7 @@ void typwahl(const char *name) {
   dateiname = name;
   console::clear();
   randomize();
-  Tquestionfile *datei = openfile(dateiname);
+  Tquestionfile *datei = openfile(dateiname, "rt");
   char message[kMessageSize];
   if (checkfile(datei, message) == FALSE) {
     closefile(datei);

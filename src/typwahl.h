@@ -8,9 +8,9 @@
 #include "src/questionfile.h"
 #include "src/records.h"
 
-// Opens the question file read-only in text mode; when it cannot, shows why and ends the
-// program.
-Tquestionfile *openfile(const char *name);
+// Opens the question file in text mode; when it cannot, shows why and ends the program. The
+// file is only ever read: `mode` is "rt", and a mode that would write is refused.
+Tquestionfile *openfile(const char *name, const char *mode);
 void closefile(Tquestionfile *dat);
 
 // The verdict of the start-up pass on `dat`: FALSE at the first fault, with the message for

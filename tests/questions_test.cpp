@@ -386,7 +386,7 @@ void seedwith(time_t seconds) {
 }
 
 TEST(Random, FollowsTheGenerator) {
-  // The values of the generator worked out by hand; randombelow(32768) is the draw itself.
+  // The values of the generator worked out by hand; random(32768) is the draw itself.
   struct Case {
     time_t seed;
     int n;
@@ -404,7 +404,7 @@ TEST(Random, FollowsTheGenerator) {
   for (const Case &c : cases) {
     seedwith(c.seed);
     std::vector<int> values;
-    for (size_t i = 0; i < c.values.size(); ++i) values.push_back(randombelow(c.n));
+    for (size_t i = 0; i < c.values.size(); ++i) values.push_back(random(c.n));
     EXPECT_EQ(c.values, values) << c.seed << " " << c.n;
   }
 }
@@ -448,7 +448,7 @@ TEST_F(Selection, FindsTheLastUnaskedQuestion) {
 }
 
 TEST_F(Selection, AfterSixDrawsTakesTheLowestUnaskedQuestionWhateverTheSixthHit) {
-  // 20 questions, only 0 and 17 unasked. The draws of randombelow(20) by seed, worked out by hand:
+  // 20 questions, only 0 and 17 unasked. The draws of random(20) by seed, worked out by hand:
   // 15 hits 17 with its fifth draw (3 18 19 16 17); 25 hits 17 only with its sixth
   // (5 16 5 15 1 17); 5 hits neither in six (1 19 13 16 12 13).
   std::string bytes = "K\n";
@@ -685,3 +685,14 @@ TEST(Run, ClosesTheQuestionFileWhetherItPlaysOrIsRefused) {
 }
 
 }  // namespace
+
+// The question file is only ever read: a mode that would write it is refused as an open
+// failure, not taken for "rt".
+TEST(OpenFile, ReadsInTextModeAndRefusesAModeThatWouldWrite) {
+  Tquestionfile *dat = openfile(TYPWAHL_SAMPLE, "rt");
+  ASSERT_NE(nullptr, dat);
+  closefile(dat);
+  for (const char *mode : {"w", "r+", "a"}) {
+    EXPECT_EXIT(openfile(TYPWAHL_SAMPLE, mode), testing::ExitedWithCode(1), "") << mode;
+  }
+}
