@@ -81,6 +81,10 @@ void explain(const char *text) {
 void checkSignals() {
   if (active != nullptr) active->checkSignals();
 }
+bool tellsitems() {
+  return active != nullptr && active->tellsItems();
+}
+
 void say(const char *text) {
   if (active != nullptr) active->say(text);
 }

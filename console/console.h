@@ -30,7 +30,10 @@ class Frontend {
 
   // The quiz's logical items, in CP437 and without line ends, for a front end that writes
   // them as lines of text rather than showing the screen (console/lines.h); the screen's
-  // front ends ignore them. One item, on a line of its own:
+  // front ends ignore them, and say so here, so that no round spends time on putting them
+  // together for nobody.
+  virtual bool tellsItems() const { return false; }
+  // One item, on a line of its own:
   virtual void say(const char *text) { (void)text; }
   // The text before a key, left open, for the key that is taken:
   virtual void ask(const char *prompt) { (void)prompt; }
@@ -79,6 +82,8 @@ void finish();
 void report(const char *message);
 void explain(const char *text);
 void checkSignals();
+// Whether the front end takes the items below.
+bool tellsitems();
 void say(const char *text);
 void ask(const char *prompt);
 void echo(const char *key);

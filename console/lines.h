@@ -26,6 +26,7 @@ class LineFrontend : public Frontend {
   void report(const char *message) override;
   void explain(const char *text) override;
   void checkSignals() override;
+  bool tellsItems() const override { return true; }
   void say(const char *text) override;
   void ask(const char *prompt) override;
   void echo(const char *key) override;

@@ -242,3 +242,26 @@ TEST(LineMode, TheStandingFollowsTheResultsScreenThroughTiesAndTheCounter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen's front end that counts the items it is told, though it takes none.
+class ScreenCountingItems : public harness::ScriptFrontend {
+ public:
+  using ScriptFrontend::ScriptFrontend;
+  void say(const char *) override { ++items; }
+  void ask(const char *) override { ++items; }
+  int items = 0;
+};
+
+}  // namespace
+
+// The items are put together only for a front end that takes them: a round of the screen
+// modes does not format lines for nobody.
+TEST(LineMode, TheScreenModesAreToldNoItems) {
+  harness::ScratchFolder folder;
+  folder.write("typwahl.dat", "A;B\n?Eins\n!a\nA\n!b\nB\n\n?Zwei\n!a\nA\n!b\nB\n");
+  ScreenCountingItems frontend(harness::keys("x12"));
+  EXPECT_EQ(0, harness::runQuiz(frontend, 0));
+  EXPECT_EQ(0, frontend.items);
+}
