@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The question file open for reading. The streams deliver the text as the program reads it, and
-// the file's identity, taken at opening, is compared before and after each round's read, so
-// that a run plays the file it checked or ends.
+// the file's identity, taken at opening, is compared after the start-up pass and after each
+// round's read, so that a run plays the file it checked or ends.
 #include "src/questionfile.h"
 
 #include <fcntl.h>
@@ -416,6 +416,15 @@ Tfilestate readingfailure(const Tquestionfile *file) {
 
 namespace {
 
+// The file's state as the reads so far have found it, without asking for its status: the
+// identity is compared once a round, after its read, and so before the next round's read as
+// well, with nothing read between.
+Tfilestate knownstate(const Tquestionfile &file) {
+  if (file.changed || file.failure == kFileChanged) return kFileChanged;
+  if (file.text.readerror || file.round.readerror) return kFileUnreadable;
+  return kFileUnchanged;
+}
+
 // Keeps the first failure, for the run to end with.
 Tfilestate noted(Tquestionfile &file, Tfilestate state) {
   if (file.failure == kFileUnchanged) file.failure = state;
@@ -430,7 +439,7 @@ FILE *openlineat(Tquestionfile *dat, off_t offset) {
     noted(file, kFileUnreadable);
     return nullptr;
   }
-  const Tfilestate state = filestate(&file);
+  const Tfilestate state = knownstate(file);
   if (state != kFileUnchanged) {
     noted(file, state);
     return nullptr;
@@ -507,7 +516,10 @@ Tfilestate readclassline(Tquestionfile *file, char *text) {
     return readingfailure(file);
   }
   readtextline(round, text);
-  return closequestion(file);
+  const Tfilestate state = closequestion(file);
+  // A line read from a file found changed is none.
+  if (state != kFileUnchanged) std::memset(text, 0, 3);
+  return state;
 }
 
 long long readtextline(FILE *dat, char *text) {

@@ -95,13 +95,16 @@ int questioncount(const Tquestionfile *file);
 Tfilestate readclassline(Tquestionfile *file, char *text);
 
 // A stream that begins at the line of question `n` (0 ≤ n < questioncount), for one round's
-// reading, ended by closequestion; one at a time. Null when the file is no longer the one the
-// start-up pass read. The stream is made once and used again, so that a round asks for no memory.
+// reading, ended by closequestion; one at a time. Null when an earlier read found the file
+// changed or unreadable; whether it still is the file the start-up pass read, closequestion
+// tells, after the read. The stream is made once and used again, so that a round asks for no
+// memory.
 FILE *openquestion(Tquestionfile *file, int n);
 // The same from the line that begins at `offset`, for the tests of the streams.
 FILE *openlineat(Tquestionfile *file, off_t offset);
 // Ends the round's reading: the bytes of the block it began at, read by the round and then to
-// the block's end, are compared with those of the start-up pass. Returns the file's state.
+// the block's end, are compared with those of the start-up pass, and the file's identity with
+// the one it had then. Returns the file's state.
 Tfilestate closequestion(Tquestionfile *file);
 
 // The file's state now.

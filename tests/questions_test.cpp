@@ -665,6 +665,56 @@ TEST(ChangedFile, AChangeBetweenTwoChunksOfOneRoundsReadEndsTheRun) {
             frontend.last.text());
 }
 
+// Counts the calls through the seam of the file's status.
+int statCalls = 0;
+
+int countedStat(int fd, struct stat *status) {
+  ++statCalls;
+  return fstat(fd, status);
+}
+
+TEST(ChangedFile, ARoundAsksForTheFilesStatusOnce) {
+  // Blocks of the largest legal size: a question line of 510 characters, seven answers of 254
+  // and class lines of 510; in UTF-8 of two bytes a letter, and with CR LF line ends.
+  struct Case {
+    const char *what;
+    std::string letter;
+    const char *end;
+  } cases[] = {{"ASCII", "a", "\n"}, {"CR LF", "a", "\r\n"}, {"UTF-8", "\xc3\xa4", "\n"}};
+  for (const Case &c : cases) {
+    auto text = [&c](size_t letters) {
+      std::string t;
+      for (size_t i = 0; i < letters; ++i) t += c.letter;
+      return t;
+    };
+    std::string names;
+    for (int n = 0; n < 6; ++n) names += text(79) + ";";
+    names += text(30);
+    std::string quiz = "K;L" + std::string(c.end);
+    for (int q = 0; q < 2; ++q) {
+      quiz += "?" + std::to_string(q) + text(508) + c.end;
+      for (int a = 0; a < 7; ++a) quiz += "!" + text(254) + c.end + names + c.end;
+      quiz += c.end;
+    }
+    QuestionFile file(quiz);
+    ASSERT_NE(nullptr, file.get()) << c.what;
+    ASSERT_FALSE(startup(file.get()).refused) << c.what;
+    resetrun();
+    setQNR(file.get());
+    ASSERT_EQ(2, QNR) << c.what;
+    harness::Override<decltype(statfile)> stats(statfile, countedStat);
+    for (int round = 0; round < 2; ++round) {
+      statCalls = 0;
+      const Tquestion q = selectrandomq(file.get());
+      EXPECT_EQ(0, ENDE) << c.what;
+      EXPECT_EQ(509u, std::strlen(q.quest)) << c.what;
+      EXPECT_EQ(254u, std::strlen(q.answer[6].answ)) << c.what;
+      EXPECT_EQ(1, statCalls) << c.what << ", round " << round;
+    }
+    EXPECT_EQ(kFileUnchanged, readingfailure(file.get())) << c.what;
+  }
+}
+
 bool questionFileOpen() {
   for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
     std::error_code error;
