@@ -25,8 +25,6 @@
 namespace {
 
 constexpr unsigned char kInverseQuestionMark = 0xA8;  // '¿' in CP437
-// A round's stream reads less at a time: a question's block is a few KiB.
-constexpr size_t kRoundChunk = 1 << 12;
 
 }  // namespace
 
@@ -44,6 +42,11 @@ void Ttextsource::restart(off_t at) {
 size_t Ttextsource::readraw(unsigned char *into, size_t room) {
   console::checkSignals();
   if (atctrlz || readerror) return 0;
+  // A block that is compared is read to its end and no further: a round that fits one read
+  // copies no more than its block, and the block's rest seldom needs a read of its own.
+  if (digest != nullptr && offset < digestend) {
+    room = static_cast<size_t>(std::min<off_t>(static_cast<off_t>(room), digestend - offset));
+  }
   ssize_t got = readat(fd, into, room, offset);
   if (got < 0) {
     readerror = true;
@@ -295,7 +298,7 @@ struct Tquestionfile {
   Tdigest rounddigest;  // of what the round has read of it so far
   Tstartup scan;
   unsigned char textraw[kTextChunk];
-  unsigned char roundraw[kRoundChunk];
+  unsigned char roundraw[kRoundRawChunk];
   char roundbuffer[kRoundChunk];
 };
 

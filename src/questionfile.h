@@ -25,6 +25,12 @@ constexpr char kNotAPlainFile[] = "keine regul\xC3\xA4re Datei";
 // one of the marks of the file format.
 unsigned char cp437ofcharacter(char32_t character);
 
+// A round's stream reads up to kRoundChunk bytes at a time, and a UTF-8 file's bytes up to
+// kRoundRawChunk before they are converted: a block of the largest legal size, 5,881 characters
+// and a carriage return a line, is one read, in UTF-8 also at four bytes a character.
+constexpr size_t kRoundChunk = 1 << 13;
+constexpr size_t kRoundRawChunk = 3 * kRoundChunk;
+
 // The question file's text as the program reads it, from a descriptor: up to the first Ctrl-Z,
 // carriage returns dropped, UTF-8 one CP437 byte a character, a line end after a last line
 // without one. Every reader of the text reads through one.
@@ -42,7 +48,8 @@ struct Ttextsource {
   size_t rawpos = 0;
   size_t rawlength = 0;
   Tutf8decoder decoder;  // the UTF-8 sequence being decoded
-  // Where set, the bytes read below `digestend` go into `digest` as they come from the file.
+  // Where set, the bytes read below `digestend` go into `digest` as they come from the file,
+  // and no read goes past `digestend` once it has begun below it.
   Tdigest *digest = nullptr;
   off_t digestend = 0;
 

@@ -41,9 +41,9 @@ std::string readAll(FILE *stream) {
   return text;
 }
 
-// The file's start, in the round stream's chunks (4 KiB) and in the whole text's.
-constexpr size_t kRoundChunk = 4096;
-const size_t kBoundaries[] = {0, kRoundChunk, 2 * kRoundChunk, kTextChunk};
+// The file's start, at the ends of a round's chunks of converted text and of bytes read, and of
+// the whole text's chunks.
+const size_t kBoundaries[] = {0, kRoundChunk, kRoundRawChunk, 2 * kRoundRawChunk, kTextChunk};
 
 // Reads `bytes` as a UTF-8 question file through the whole-text stream and through a round's
 // stream begun at each line start in `starts`, and compares each with the decoder's text.

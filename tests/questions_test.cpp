@@ -647,33 +647,55 @@ ssize_t readChangedBetweenChunks(int fd, void *into, size_t room, off_t offset) 
 }
 
 TEST(ChangedFile, AChangeBetweenTwoChunksOfOneRoundsReadEndsTheRun) {
-  // One question whose block is longer than a round's chunk (4 KiB): seven long answers.
-  std::string names;
-  for (int n = 0; n < 6; ++n) names += (n ? ";" : "") + std::string(79, 'K');
-  const std::string top = "K;L\n";
-  std::string quiz = top + "?Eins\n";
-  for (int a = 0; a < 7; ++a) quiz += "!" + std::string(250, 'a' + a) + "\n" + names + "\n";
-  ASSERT_GT(quiz.size(), top.size() + (1 << 12) + 100);
-  harness::ScratchFolder folder;
-  folder.write("typwahl.dat", quiz);
-  changedAt = static_cast<off_t>(top.size() + (1 << 12));
-  harness::Override<decltype(readfile)> reading(readfile, readChangedBetweenChunks);
-  harness::ScriptFrontend frontend(harness::keys("1"));
-  EXPECT_EQ(1, harness::runQuiz(frontend, 0));
-  EXPECT_EQ(0u, frontend.waits.size());
-  EXPECT_EQ(harness::screenText("typwahl.dat wurde während des Spiels verändert !:!"),
-            frontend.last.text());
+  // One question whose block is longer than a round's chunk of bytes read: seven long answers,
+  // their lines drawn out by carriage returns.
+  struct Case {
+    const char *what;
+    std::string letter;
+    size_t chunk;
+  } cases[] = {{"CP437", "a", kRoundChunk}, {"UTF-8", "\xc3\xa4", kRoundRawChunk}};
+  for (const Case &c : cases) {
+    auto text = [&c](size_t letters) {
+      std::string t;
+      for (size_t i = 0; i < letters; ++i) t += c.letter;
+      return t;
+    };
+    std::string names;
+    for (int n = 0; n < 6; ++n) names += (n ? ";" : "") + text(79);
+    const std::string top = "K;L\n";
+    std::string quiz = top + "?Eins\n";
+    for (int a = 0; a < 7; ++a) {
+      quiz += "!" + text(250) + std::string((c.chunk + 1000) / 7, '\r') + "\n" + names + "\n";
+    }
+    ASSERT_GT(quiz.size(), top.size() + c.chunk + 100) << c.what;
+    harness::ScratchFolder folder;
+    folder.write("typwahl.dat", quiz);
+    changedAt = static_cast<off_t>(top.size() + c.chunk);
+    harness::Override<decltype(readfile)> reading(readfile, readChangedBetweenChunks);
+    harness::ScriptFrontend frontend(harness::keys("1"));
+    EXPECT_EQ(1, harness::runQuiz(frontend, 0)) << c.what;
+    EXPECT_EQ(0u, frontend.waits.size()) << c.what;
+    EXPECT_EQ(harness::screenText("typwahl.dat wurde während des Spiels verändert !:!"),
+              frontend.last.text())
+        << c.what;
+  }
 }
 
-// Counts the calls through the seam of the file's status.
+// Counts the calls through the seams of the file's status and bytes.
 int statCalls = 0;
+int readCalls = 0;
 
 int countedStat(int fd, struct stat *status) {
   ++statCalls;
   return fstat(fd, status);
 }
 
-TEST(ChangedFile, ARoundAsksForTheFilesStatusOnce) {
+ssize_t countedRead(int fd, void *into, size_t room, off_t offset) {
+  ++readCalls;
+  return pread(fd, into, room, offset);
+}
+
+TEST(ChangedFile, ARoundAsksForTheFilesStatusOnceAndReadsALegalBlockAtOnce) {
   // Blocks of the largest legal size: a question line of 510 characters, seven answers of 254
   // and class lines of 510; in UTF-8 of two bytes a letter, and with CR LF line ends.
   struct Case {
@@ -703,13 +725,15 @@ TEST(ChangedFile, ARoundAsksForTheFilesStatusOnce) {
     setQNR(file.get());
     ASSERT_EQ(2, QNR) << c.what;
     harness::Override<decltype(statfile)> stats(statfile, countedStat);
+    harness::Override<decltype(readfile)> reads(readfile, countedRead);
     for (int round = 0; round < 2; ++round) {
-      statCalls = 0;
+      statCalls = readCalls = 0;
       const Tquestion q = selectrandomq(file.get());
       EXPECT_EQ(0, ENDE) << c.what;
       EXPECT_EQ(509u, std::strlen(q.quest)) << c.what;
       EXPECT_EQ(254u, std::strlen(q.answer[6].answ)) << c.what;
       EXPECT_EQ(1, statCalls) << c.what << ", round " << round;
+      EXPECT_EQ(1, readCalls) << c.what << ", round " << round;
     }
     EXPECT_EQ(kFileUnchanged, readingfailure(file.get())) << c.what;
   }
