@@ -42,6 +42,7 @@ void setRaw() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(terminal.fd, TCSANOW, &raw);
+  setProgramSettings(raw);
 }
 
 void giveBack() {

@@ -44,6 +44,9 @@ termios heldSettings;
 char exitBytes[256];
 volatile sig_atomic_t exitLength = 0;
 
+termios programSettings;
+volatile sig_atomic_t programKnown = 0;
+
 volatile sig_atomic_t resumed = 0;
 char resumeBytes[256];
 volatile sig_atomic_t resumeLength = 0;
@@ -67,8 +70,8 @@ void raiseByDefault(int signal);
 // stopped; async-signal-safe calls only.
 void suspendHandler(int signal) {
   const int saved = errno;
-  termios program;
-  const bool known = held != 0 && tcgetattr(heldFd, &program) == 0;
+  termios program = programSettings;
+  const bool known = held != 0 && (programKnown != 0 || tcgetattr(heldFd, &program) == 0);
   if (known) {
     tcsetattr(heldFd, TCSANOW, &heldSettings);
     writeAll(exitBytes, static_cast<size_t>(exitLength));
@@ -126,6 +129,7 @@ void holdTerminal(int fd, const termios &settings) {
   heldSettings = settings;
   exitLength = 0;
   noted = 0;
+  programKnown = 0;
   held = 1;
   for (int signal : kCrashSignals) install(signal, crash);
   for (int signal : kOutsideSignals) install(signal, noteSignal);
@@ -165,6 +169,12 @@ void releaseTerminal() {
 
 int pendingSignal() {
   return noted;
+}
+
+void setProgramSettings(const termios &settings) {
+  programKnown = 0;
+  programSettings = settings;
+  programKnown = 1;
 }
 
 bool takeResumed() {

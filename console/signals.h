@@ -28,6 +28,11 @@ int pendingSignal();
 // alternate screen, the keypad's mode), at most 255, copied.
 void setResumeSequence(const char *bytes);
 
+// The settings the front end runs the terminal in. After a stop (Ctrl-Z, then fg) they are
+// put back as recorded here: read at the moment of the stop, they could already be the
+// shell's, which takes the terminal back as soon as the first process of the job stops.
+void setProgramSettings(const termios &settings);
+
 // Whether the process was stopped by Ctrl-Z (SIGTSTP) and has gone on (fg) since the last call.
 // The handler gives the terminal back and stops at once, then takes it again; what the screen
 // showed is for the front end to draw again.

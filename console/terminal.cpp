@@ -370,6 +370,9 @@ Frontend *startTerminal(std::string &whyNot) {
       noecho();
       nonl();
       intrflush(stdscr, FALSE);
+      // The modes just set are the ones to take back after Ctrl-Z and fg.
+      termios program;
+      if (tcgetattr(STDOUT_FILENO, &program) == 0) setProgramSettings(program);
       // The keys are read as the bytes the terminal sends and told apart here (readSequence):
       // curses would name them by the terminal description, which differs between types for
       // the same bytes. The keypad is still put in application mode, for its digits.

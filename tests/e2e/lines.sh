@@ -92,6 +92,21 @@ tm send-keys -t "$pane" 0
 expect_exit 0
 above_prompt 4 | grep -qx 'Das Programm wurde beendet.' || fail "no end after fg"
 
+# A stop while the shell already holds the terminal: the shell takes it back as soon as the
+# first process of the job stops, maybe before the quiz's own handler has run. Whatever the
+# terminal is set to at the stop, fg puts the quiz's settings back and a key answers at once.
+echo "a stop after the shell took its settings back"
+run_in_pane "$binary" --lines
+wait_until "a question" waits_for_key
+stty -F "$(pane_value '#{pane_tty}')" "$(cat "$work/stty.before")"
+# The whole job, as Ctrl-Z stops it.
+kill -s TSTP -- "-$(ps -o pgid= -p "$(cat "$work/pid")" | tr -d ' ')"
+wait_until "the shell prompt while stopped" prompt_is_last
+tm send-keys -t "$pane" fg Enter
+wait_until "the prompt again after fg" waits_for_key
+tm send-keys -t "$pane" 0
+expect_exit 0
+
 cases=(
   # how | signal | status
   'C-c|INT|130'

@@ -78,6 +78,20 @@ wait_for_question
 tm send-keys -t "$pane" 0
 expect_exit 0
 
+# The same when the shell's settings are on the terminal before the stop is handled, as when
+# the shell takes it back first: fg puts the quiz's settings back, and a key answers at once.
+echo "a stop after the shell took its settings back"
+run_in_pane "$binary"
+wait_for_question
+stty -F "$(pane_value '#{pane_tty}')" "$(cat "$work/stty.before")"
+# The whole job, as Ctrl-Z stops it.
+kill -s TSTP -- "-$(ps -o pgid= -p "$(cat "$work/pid")" | tr -d ' ')"
+wait_until "the shell prompt while the quiz is stopped" prompt_is_last
+tm send-keys -t "$pane" fg Enter
+wait_for_question
+tm send-keys -t "$pane" 0
+expect_exit 0
+
 # Last: the terminal goes with the server.
 echo "the terminal goes away while SIGHUP is ignored"
 run_in_pane bash -c "trap '' HUP; exec \"\$0\"" "$binary"
