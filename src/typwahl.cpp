@@ -24,6 +24,13 @@
 #include "src/scoring.h"
 #include "src/screens.h"
 
+namespace {
+
+// The screen's columns, which a message with a name in it is fitted to.
+constexpr size_t kScreenColumns = console::Screen::kColumns;
+
+}  // namespace
+
 int16_t ENDE = 0;
 int16_t QNR = 0;
 int16_t CNR = 0;

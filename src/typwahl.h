@@ -33,9 +33,6 @@ void typwahl(const char *name = kQuestionFile);
 // a name that the screen's `message` had to cut. Both in CP437.
 [[noreturn]] void endprogram(const char *message, int status, const char *whole = nullptr);
 
-// The screen's columns, which a message with a name in it is fitted to.
-constexpr size_t kScreenColumns = 80;
-
 // The question file's name `name` for a message: in the safe form (no control of it reaches
 // the terminal), in CP437 as the file's text is shown, at most `width` characters, cut in its
 // middle where it is longer.
