@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "console/keys.h"
 #include "console/signals.h"
 #include "console/utf8.h"
 
@@ -22,11 +23,7 @@ namespace {
 
 // How long a wait for a key may last before a caught signal is looked at.
 constexpr int kPollMilliseconds = 150;
-// The bytes of one key (a cursor key's sequence, a letter in UTF-8) come in one burst.
-constexpr int kBurstMilliseconds = 25;
 constexpr int kEscape = 0x1B;
-// A control sequence longer than this is no key's.
-constexpr int kLongestSequence = 32;
 
 // The terminal as it was before raw mode, to be put back on every way out.
 struct Terminal {
@@ -57,14 +54,20 @@ void giveBackAtExit() {
   giveBack();
 }
 
-// Whether a byte arrives within the burst of one key.
+// Whether a byte of the same key arrives in time; its bytes may come apart on a slow link.
 bool byteFollows(int fd) {
   pollfd input = {fd, POLLIN, 0};
-  return poll(&input, 1, kBurstMilliseconds) > 0 && (input.revents & POLLIN) != 0;
+  return poll(&input, 1, kSequenceMilliseconds) > 0 && (input.revents & POLLIN) != 0;
 }
 
 bool readByte(int fd, unsigned char &byte) {
   return read(fd, &byte, 1) == 1;
+}
+
+// The next byte of an escape sequence from the terminal, or -1 when none comes in time.
+int nextSequenceByte(void *) {
+  unsigned char byte;
+  return byteFollows(terminal.fd) && readByte(terminal.fd, byte) ? byte : -1;
 }
 
 }  // namespace
@@ -171,7 +174,8 @@ int LineFrontend::readTerminalKey() {
     if (got < 0 && errno == EINTR) continue;
     // The terminal is gone (hung up, closed): as if it had said so by SIGHUP.
     if (got <= 0) leave(SIGHUP);
-    if (byte == kEscape) return readSequence();
+    // A number-pad key gives its digit; no byte of another sequence counts as a key.
+    if (byte == kEscape) return readsequence(nextSequenceByte, nullptr);
     if (byte >= 0xC0) {
       // A character beyond ASCII, in UTF-8: no answer, and one refusal, not one a byte.
       for (int i = 1; i < utf8::sequenceLength(byte) && byteFollows(terminal.fd); ++i) {
@@ -181,23 +185,6 @@ int LineFrontend::readTerminalKey() {
     }
     return byte;
   }
-}
-
-// After an Escape: takes the rest of a cursor or function key's sequence, so that none of its
-// bytes arrives as a key of its own. An Escape alone is the Escape key.
-int LineFrontend::readSequence() {
-  unsigned char next;
-  if (!byteFollows(terminal.fd) || !readByte(terminal.fd, next)) return kEscape;
-  if (next == 'O') {
-    // After O a single byte follows.
-    if (byteFollows(terminal.fd)) readByte(terminal.fd, next);
-  } else if (next == '[') {
-    // A control sequence ends with a byte from '@' to '~'.
-    for (int i = 0; i < kLongestSequence && byteFollows(terminal.fd); ++i) {
-      if (!readByte(terminal.fd, next) || (next >= 0x40 && next <= 0x7E)) break;
-    }
-  }
-  return kOtherKey;
 }
 
 void LineFrontend::leaveIfSignalled() {

@@ -38,7 +38,6 @@ class LineFrontend : public Frontend {
   void closePrompt();
   void flush();
   int readTerminalKey();
-  int readSequence();
   [[noreturn]] void leave(int signal);
   void leaveIfSignalled();
 

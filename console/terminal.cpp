@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/keys.h"
 #include "console/output.h"
 #include "console/safetext.h"
 #include "console/signals.h"
@@ -31,9 +32,6 @@ namespace {
 
 // How long a wait for a key may last before a caught signal is looked at.
 constexpr int kPollMilliseconds = 150;
-// The longest pause between two bytes of one key's sequence: on a slow or jittery link the
-// bytes of a key come apart. A lone Escape means nothing in the quiz, so waiting costs nothing.
-constexpr int kSequenceMilliseconds = 500;
 constexpr int kEscape = 0x1B;
 // The question and results screens leave row 1 empty, so a terminal one row short shows them
 // whole; a failure screen's row 1 shows when the last screen is written back at the end.
@@ -106,13 +104,6 @@ std::vector<std::wstring> wrapHint(int width) {
   }
   pieces.push_back(rest);
   return pieces;
-}
-
-// The digit of a number pad key in application mode, by the byte after ESC O (or ESC ? in a
-// VT52's mode): p to y for 0 to 9, whatever name a terminal description gives the key (some
-// name ESC O q a corner key).
-int keypadDigit(wint_t final) {
-  return final >= L'p' && final <= L'y' ? '0' + static_cast<int>(final - L'p') : kOtherKey;
 }
 
 // The terminal description's string `name`, or empty.
@@ -251,28 +242,19 @@ class TerminalFrontend : public Frontend {
   // own. The digit of a number pad key in application mode, else kOtherKey.
   int readSequence() {
     timeout(kSequenceMilliseconds);
-    wint_t next = 0;
-    int kind = wget_wch(stdscr, &next);
-    int result = kOtherKey;
-    if (kind == OK && (next == L'O' || next == L'?')) {
-      // SS3: parameters (a modifier) and one final byte.
-      while ((kind = wget_wch(stdscr, &next)) == OK &&
-             ((next >= L'0' && next <= L'9') || next == L';')) {
-      }
-      if (kind == OK) result = keypadDigit(next);
-    } else if (kind == OK && next == L'[') {
-      // CSI: parameters and intermediates, then a final byte from '@' to '~'; the Linux
-      // console's function keys have one more '[' first.
-      bool first = true;
-      while ((kind = wget_wch(stdscr, &next)) == OK) {
-        if (next >= 0x40 && next <= 0x7E && !(first && next == L'[')) break;
-        first = false;
-      }
-    }
-    // A resize is no part of the sequence; the redraw it asks for must not get lost.
-    if (kind == KEY_CODE_YES && next == KEY_RESIZE) ungetch(KEY_RESIZE);
+    const int key = readsequence(nextSequenceByte, nullptr);
     timeout(kPollMilliseconds);
-    return result;
+    return key;
+  }
+
+  // A character of a sequence, or -1 when none came in time. A resize is no part of the
+  // sequence: the redraw it asks for must not get lost.
+  static int nextSequenceByte(void *) {
+    wint_t next = 0;
+    const int kind = wget_wch(stdscr, &next);
+    if (kind == OK) return static_cast<int>(next);
+    if (kind == KEY_CODE_YES && next == KEY_RESIZE) ungetch(KEY_RESIZE);
+    return -1;
   }
 
   // The quiz compares keys with CP437 bytes, so a typed character is handed over as one.

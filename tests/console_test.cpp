@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "console/cp437.h"
+#include "console/keys.h"
 #include "console/output.h"
 #include "console/plain.h"
 #include "console/safetext.h"
@@ -446,5 +447,48 @@ TEST(SafeText, AShortenedNameKeepsItsEndsAndNeverCutsAnEscapeOrACharacter) {
   };
   for (const auto &c : cases) {
     EXPECT_EQ(c.expected, console::shortenmiddle(c.text, c.width)) << c.text << " in " << c.width;
+  }
+}
+
+namespace {
+
+// The bytes of a sequence after its Escape; -1 once they are used up, as when none comes in time.
+struct Bytes {
+  std::string text;
+  size_t next = 0;
+  size_t unread() const { return text.size() - next; }
+};
+
+int nextOf(void *context) {
+  Bytes &bytes = *static_cast<Bytes *>(context);
+  return bytes.next < bytes.text.size() ? static_cast<unsigned char>(bytes.text[bytes.next++]) : -1;
+}
+
+}  // namespace
+
+TEST(Keys, ASequenceIsOneKeyAndANumberPadKeyItsDigit) {
+  const struct {
+    std::string afterEscape;
+    int key;
+    size_t left;  // bytes that follow the sequence, read as keys of their own
+  } cases[] = {
+      {"Op", '0', 0},
+      {"Oq", '1', 0},
+      {"Oy", '9', 0},
+      {"?s", '3', 0},
+      {"O2q", '1', 0},
+      {"OA", console::kOtherKey, 0},  // cursor up, SS3 form
+      {"[A", console::kOtherKey, 0},
+      {"[2~", console::kOtherKey, 0},      // cursor up, Insert
+      {"[15;5~1", console::kOtherKey, 1},  // Ctrl-F5, then the key 1
+      {"[[A", console::kOtherKey, 0},      // the Linux console's F1
+      {"", console::kOtherKey, 0},         // a lone Escape
+      {"x", console::kOtherKey, 0},        // Alt-x
+      {"[2", console::kOtherKey, 0},       // cut off: what came is no key
+  };
+  for (const auto &c : cases) {
+    Bytes bytes{c.afterEscape};
+    EXPECT_EQ(c.key, console::readsequence(nextOf, &bytes)) << c.afterEscape;
+    EXPECT_EQ(c.left, bytes.unread()) << c.afterEscape;
   }
 }

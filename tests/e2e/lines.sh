@@ -92,6 +92,20 @@ tm send-keys -t "$pane" 0
 expect_exit 0
 above_prompt 4 | grep -qx 'Das Programm wurde beendet.' || fail "no end after fg"
 
+# The bytes of one key may come apart on a slow link: a slow Insert (ESC [ 2 ~) is still one
+# key and answers nothing, where read as bytes its 2 would answer.
+echo "slow bytes of one key"
+run_in_pane "$binary" --lines
+wait_until "a question" waits_for_key
+for byte in 1b 5b 32 7e; do
+  tm send-keys -t "$pane" -H "$byte"
+  sleep 0.08
+done
+wait_until "the hint for the key that is no answer" shows_hint
+tm capture-pane -p -t "$pane" | grep -q '^Stand nach' && fail "a slow Insert answered the question"
+tm send-keys -t "$pane" 0
+expect_exit 0
+
 # A stop while the shell already holds the terminal: the shell takes it back as soon as the
 # first process of the job stops, maybe before the quiz's own handler has run. Whatever the
 # terminal is set to at the stop, fg puts the quiz's settings back and a key answers at once.
