@@ -4,6 +4,10 @@
 
 #include <langinfo.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -49,6 +53,27 @@ bool printableAscii(uint64_t word) {
   return !high && !low && !anyZero(word ^ (0x7F * kOnes));
 }
 
+// How many of the `count` bytes at `bytes` are printable ASCII (0x20 .. 0x7E) before the
+// first that is not.
+int printableRun(const unsigned char *bytes, int count) {
+  int at = 0;
+#if defined(__SSE2__)
+  // As signed bytes the printable ones lie above 0x1F and below 0x7F; those from 0x80 are
+  // negative.
+  const __m128i belowFirst = _mm_set1_epi8(0x1F);
+  const __m128i pastLast = _mm_set1_epi8(0x7F);
+  for (; at + 16 <= count; at += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + at));
+    const __m128i printable =
+        _mm_and_si128(_mm_cmpgt_epi8(block, belowFirst), _mm_cmplt_epi8(block, pastLast));
+    const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(printable)) & 0xFFFFu;
+    if (others != 0) return at + __builtin_ctz(others);
+  }
+#endif
+  while (at < count && bytes[at] >= 0x20 && bytes[at] < 0x7F) ++at;
+  return at;
+}
+
 }  // namespace
 
 GlyphWriter::GlyphWriter() : GlyphWriter(nl_langinfo(CODESET)) {}
@@ -74,12 +99,25 @@ void GlyphWriter::appendGlyphs(std::string &out, const unsigned char *bytes, int
     for (int i = 0; i < count; ++i) out += glyphs_[bytes[i]];
     return;
   }
+  // A row of printable ASCII is its own glyphs, the common case.
+  int run = asciiAsIs_ ? printableRun(bytes, count) : 0;
+  if (run == count) {
+    out.append(reinterpret_cast<const char *>(bytes), static_cast<size_t>(count));
+    return;
+  }
   // Room for a whole slot per cell, then cut back to what the glyphs took.
   size_t start = out.size();
   out.resize(start + count * kSlot);
   char *to = out.data() + start;
-  // Eight cells at a time: printable ASCII goes as it is, anything else slot by slot.
-  int i = 0;
+  std::memcpy(to, bytes, static_cast<size_t>(run));
+  to += run;
+  // From the first other byte on, eight cells at a time: printable ASCII goes as it is,
+  // anything else slot by slot.
+  int i = run;
+  auto putSlot = [&](unsigned char byte) {
+    std::memcpy(to, slots_[byte], kSlot);
+    to += slotLength_[byte];
+  };
   for (; i + 8 <= count; i += 8) {
     uint64_t word;
     std::memcpy(&word, bytes + i, 8);
@@ -88,15 +126,9 @@ void GlyphWriter::appendGlyphs(std::string &out, const unsigned char *bytes, int
       to += 8;
       continue;
     }
-    for (int k = i; k < i + 8; ++k) {
-      std::memcpy(to, slots_[bytes[k]], kSlot);
-      to += slotLength_[bytes[k]];
-    }
+    for (int k = i; k < i + 8; ++k) putSlot(bytes[k]);
   }
-  for (; i < count; ++i) {
-    std::memcpy(to, slots_[bytes[i]], kSlot);
-    to += slotLength_[bytes[i]];
-  }
+  for (; i < count; ++i) putSlot(bytes[i]);
   out.resize(to - out.data());
 }
 

@@ -161,7 +161,8 @@ void showresults(Tklasse *list) {
     ++i;
   } while (i <= kMaxClasses && list[i].klasse[0] != '\0');
   console::moveTo(1, kBannerRow);
-  console::putf("   \t\t   %s", kTitle);
+  console::put("   \t\t   ");
+  console::put(kTitle);
 }
 
 namespace {

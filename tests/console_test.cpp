@@ -84,6 +84,20 @@ TEST(Screen, ATextGoesWhereItsBytesOneByOneWouldGo) {
   }
 }
 
+// A row's length is its last cell that is not blank, wherever that falls among the eight-cell
+// words it is looked for in; blanks before it count.
+TEST(Screen, ARowEndsAtItsLastCellThatIsNotBlank) {
+  for (int last : {0, 1, 2, 7, 8, 9, 15, 16, 17, 72, 73, 79, 80}) {
+    Screen screen;
+    if (last > 0) {
+      screen.moveTo(last, 3);
+      screen.put(static_cast<unsigned char>('x'));
+    }
+    EXPECT_EQ(last, screen.rowLength(3)) << last;
+    EXPECT_EQ(0, screen.rowLength(4)) << last;
+  }
+}
+
 TEST(Screen, IgnoresMovesOutsideTheScreen) {
   const int targets[][2] = {{0, 5}, {81, 5}, {5, 0}, {5, 26}, {-3, -3}};
   for (const auto &target : targets) {
