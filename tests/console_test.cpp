@@ -400,6 +400,38 @@ TEST(GlyphWriter, AFrameIsTheGlyphsOfItsCells) {
   }
 }
 
+// Rows of any length that mix ASCII with the bytes beyond it, as German text does, give the
+// glyphs of their cells one after the other, and within the room said beforehand.
+TEST(GlyphWriter, AMixedRowIsItsGlyphsWithinTheRoomSaid) {
+  uint32_t state = 7;
+  auto next = [&](int n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % n);
+  };
+  for (const char *charset : {"UTF-8", "ISO-8859-1", "CP437"}) {
+    console::GlyphWriter writer(charset);
+    for (int round = 0; round < 500; ++round) {
+      unsigned char cells[Screen::kColumns];
+      const int count = next(Screen::kColumns + 1);
+      for (int i = 0; i < count; ++i) {
+        const int kind = next(6);
+        cells[i] = static_cast<unsigned char>(kind < 3    ? 'a' + next(26)
+                                              : kind == 3 ? 0x84
+                                              : kind == 4 ? 0x80 + next(128)
+                                                          : next(0x20));
+      }
+      std::string expected = "row:";
+      for (int i = 0; i < count; ++i) expected += writer.glyph(cells[i]);
+      std::string out = "row:";
+      out.reserve(out.size() + writer.roomToAppend(count));
+      const char *before = out.data();
+      writer.appendGlyphs(out, cells, count);
+      ASSERT_EQ(expected, out) << charset << " " << round;
+      ASSERT_EQ(before, out.data()) << charset << " " << round;
+    }
+  }
+}
+
 TEST(GlyphWriter, ReplacesWhatTheCharacterSetCannotShow) {
   EXPECT_EQ("\xe4 ? x \xdf", console::GlyphWriter("ISO-8859-1").encode("ä ☺ x ß"));
   EXPECT_EQ("? ? x", console::GlyphWriter("KOI8-R").encode("ä ☺ x"));
