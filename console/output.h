@@ -27,6 +27,9 @@ class GlyphWriter {
   const std::string &glyph(unsigned char byte) const { return glyphs_[byte]; }
   // Appends the glyphs of `count` CP437 bytes.
   void appendGlyphs(std::string &out, const unsigned char *bytes, int count) const;
+  // The most room beyond its size that `out` needs while the glyphs of `count` bytes are
+  // appended, for a caller that must not let it ask for memory.
+  size_t roomToAppend(int count) const;
 
  private:
   iconv_t converter_;  // (iconv_t)-1: UTF-8 is written as it is
@@ -34,6 +37,12 @@ class GlyphWriter {
   // The same glyphs, each in a fixed slot, for copying a row without a call per cell; only
   // when every glyph fits its slot.
   static constexpr size_t kSlot = 4;
+  static constexpr size_t kBlockSlack = 16;
+#if defined(__SSE2__)
+  // Appends the glyphs of the cells from `from` on, sixteen at a time, at `to`, which has room
+  // for a slot a cell and kBlockSlack bytes; returns the first cell not appended.
+  int appendMixedBlocks(char *&to, const unsigned char *bytes, int from, int count) const;
+#endif
   bool slotted_ = true;
   bool asciiAsIs_ = true;  // the printable ASCII bytes are their own glyphs
   unsigned char slotLength_[256];

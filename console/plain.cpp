@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "console/cp437.h"
@@ -47,13 +46,9 @@ void appendFrame(std::string &out, const Screen &screen, const GlyphWriter &writ
 PlainFrontend::PlainFrontend(FILE *keys, FILE *out, FILE *errors)
     : keys_(keys), out_(out), errors_(errors) {
   // Room for the frames held back and the largest frame after them at once, so that no later
-  // frame asks for memory: every cell in the longest glyph, a line end a row, the form feed's
-  // line.
-  size_t longest = 0;
-  for (int byte = 0; byte < 256; ++byte) {
-    longest = std::max(longest, writer_.glyph(static_cast<unsigned char>(byte)).size());
-  }
-  frame_.reserve(kHeldFrames + Screen::kRows * (Screen::kColumns * longest + 1) + 2);
+  // frame asks for memory: the most a row's glyphs may take while they are appended, a line
+  // end a row, the form feed's line.
+  frame_.reserve(kHeldFrames + Screen::kRows * (writer_.roomToAppend(Screen::kColumns) + 1) + 2);
 }
 
 void PlainFrontend::writeFrameIfChanged(const Screen &screen) {

@@ -3,12 +3,48 @@
 // wrap after column 80, scroll below row 25).
 #include "console/screen.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "console/cp437.h"
 
 namespace console {
+
+namespace {
+
+// Where the first line feed or tab stands among the `length` bytes at `text`; `length` where
+// none does. The two are neighbours, 9 and 10, so one unsigned comparison finds either.
+size_t firstControl(const unsigned char *text, size_t length) {
+  size_t at = 0;
+#if defined(__SSE2__)
+  if (length >= 16) {
+    auto controls = [text](size_t from) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + from));
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))));
+    };
+    for (; at + 16 <= length; at += 16) {
+      if (unsigned found = controls(at)) return at + static_cast<size_t>(__builtin_ctz(found));
+    }
+    // The last bytes in a block that ends with the text and overlaps the ones seen, which
+    // held neither.
+    if (at == length) return length;
+    unsigned found = controls(length - 16);
+    return found != 0 ? length - 16 + static_cast<size_t>(__builtin_ctz(found)) : length;
+  }
+#endif
+  for (; at < length; ++at) {
+    if (static_cast<unsigned char>(text[at] - '\t') < 2) return at;
+  }
+  return length;
+}
+
+}  // namespace
 
 void Screen::clear() {
   std::memset(cells_, ' ', sizeof cells_);
@@ -68,11 +104,7 @@ void Screen::put(const char *text, size_t length) {
     const int cellsLeft = kColumns - column_ + 1;
     size_t room = static_cast<size_t>(cellsLeft);
     size_t most = std::min(room, static_cast<size_t>(end - p));
-    size_t n = most;
-    for (unsigned char control : {'\n', '\t'}) {
-      const void *found = std::memchr(p, control, n);
-      if (found != nullptr) n = static_cast<const unsigned char *>(found) - p;
-    }
+    size_t n = firstControl(p, most);
     std::memcpy(&cells_[row_ - 1][column_ - 1], p, n);
     p += n;
     if (n == room) {
@@ -84,8 +116,16 @@ void Screen::put(const char *text, size_t length) {
 }
 
 int Screen::rowLength(int row) const {
+  // Eight blank cells at a time from the end, for a screen is mostly blank to the right.
+  static_assert(kColumns % 8 == 0, "a row is whole words of eight cells");
+  constexpr uint64_t kBlanks = 0x2020202020202020u;
+  const unsigned char *cells = cells_[row - 1];
   int end = kColumns;
-  while (end > 0 && cells_[row - 1][end - 1] == ' ') --end;
+  for (uint64_t word; end > 0; end -= 8) {
+    std::memcpy(&word, cells + end - 8, 8);
+    if (word != kBlanks) break;
+  }
+  while (end > 0 && cells[end - 1] == ' ') --end;
   return end;
 }
 

@@ -70,13 +70,14 @@ void putentry(const char *entry, int length) {
 }
 
 // The entry's parts as "%-14s" and "%3d" would write them, without a formatter's cost: a
-// results screen is up to 49 of them a round.
+// results screen is up to 49 of them a round. `to` has room for a name and 16 bytes more.
 char *putname(char *to, const char *name) {
-  int length = static_cast<int>(strnlen(name, sizeof(Tklasse::klasse)));
-  std::memcpy(to, name, length);
-  to += length;
-  for (; length < kResultNameWidth; ++length) *to++ = ' ';
-  return to;
+  constexpr char kBlanks[] = "                ";
+  static_assert(sizeof kBlanks - 1 >= kResultNameWidth, "the blanks fill the narrowest name");
+  const int length = static_cast<int>(strnlen(name, sizeof(Tklasse::klasse)));
+  std::memcpy(to, name, sizeof(Tklasse::klasse));
+  std::memcpy(to + length, kBlanks, sizeof kBlanks - 1);
+  return to + (length < kResultNameWidth ? kResultNameWidth : length);
 }
 
 char *putnumber(char *to, int value) {
@@ -93,9 +94,10 @@ char *putnumber(char *to, int value) {
   return to;
 }
 
-char *puttext(char *to, const char *text) {
-  while (*text != '\0') *to++ = *text++;
-  return to;
+template <size_t N>
+char *puttext(char *to, const char (&text)[N]) {
+  std::memcpy(to, text, N - 1);
+  return to + N - 1;
 }
 
 int share(int points) {
@@ -161,7 +163,8 @@ void showresults(Tklasse *list) {
     ++i;
   } while (i <= kMaxClasses && list[i].klasse[0] != '\0');
   console::moveTo(1, kBannerRow);
-  console::putf("   \t\t   %s", kTitle);
+  console::put("   \t\t   ");
+  console::put(kTitle);
 }
 
 namespace {

@@ -84,6 +84,20 @@ TEST(Screen, ATextGoesWhereItsBytesOneByOneWouldGo) {
   }
 }
 
+// A row's length is its last cell that is not blank, wherever that falls among the eight-cell
+// words it is looked for in; blanks before it count.
+TEST(Screen, ARowEndsAtItsLastCellThatIsNotBlank) {
+  for (int last : {0, 1, 2, 7, 8, 9, 15, 16, 17, 72, 73, 79, 80}) {
+    Screen screen;
+    if (last > 0) {
+      screen.moveTo(last, 3);
+      screen.put(static_cast<unsigned char>('x'));
+    }
+    EXPECT_EQ(last, screen.rowLength(3)) << last;
+    EXPECT_EQ(0, screen.rowLength(4)) << last;
+  }
+}
+
 TEST(Screen, IgnoresMovesOutsideTheScreen) {
   const int targets[][2] = {{0, 5}, {81, 5}, {5, 0}, {5, 26}, {-3, -3}};
   for (const auto &target : targets) {
@@ -383,6 +397,38 @@ TEST(GlyphWriter, AFrameIsTheGlyphsOfItsCells) {
     std::string frame = "before";
     console::appendFrame(frame, screen, writer);
     EXPECT_EQ("before" + expected + "\f\n", frame) << charset;
+  }
+}
+
+// Rows of any length that mix ASCII with the bytes beyond it, as German text does, give the
+// glyphs of their cells one after the other, and within the room said beforehand.
+TEST(GlyphWriter, AMixedRowIsItsGlyphsWithinTheRoomSaid) {
+  uint32_t state = 7;
+  auto next = [&](int n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % n);
+  };
+  for (const char *charset : {"UTF-8", "ISO-8859-1", "CP437"}) {
+    console::GlyphWriter writer(charset);
+    for (int round = 0; round < 500; ++round) {
+      unsigned char cells[Screen::kColumns];
+      const int count = next(Screen::kColumns + 1);
+      for (int i = 0; i < count; ++i) {
+        const int kind = next(6);
+        cells[i] = static_cast<unsigned char>(kind < 3    ? 'a' + next(26)
+                                              : kind == 3 ? 0x84
+                                              : kind == 4 ? 0x80 + next(128)
+                                                          : next(0x20));
+      }
+      std::string expected = "row:";
+      for (int i = 0; i < count; ++i) expected += writer.glyph(cells[i]);
+      std::string out = "row:";
+      out.reserve(out.size() + writer.roomToAppend(count));
+      const char *before = out.data();
+      writer.appendGlyphs(out, cells, count);
+      ASSERT_EQ(expected, out) << charset << " " << round;
+      ASSERT_EQ(before, out.data()) << charset << " " << round;
+    }
   }
 }
 
