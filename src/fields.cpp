@@ -23,23 +23,21 @@ namespace {
 
 // The fields found so far, told the separators in order and then the terminator.
 struct Tfieldfinder {
-  Tfield *fields;
-  int most;
-  int count = 0;
+  Tfield *next;   // where the next field goes
+  Tfield *limit;  // past the last one that may be found
   int start = 0;  // where the field being read begins
 
   // Whether the line may have more fields after the ';' at `at`.
   bool separator(int at) {
     if (at == start) return true;  // a field's first character
-    fields[count++] = {start, at - start};
+    *next++ = {start, at - start};
     start = at + 1;
-    return count < most;
+    return next != limit;
   }
   // The last field, where it has a first character (a ';' at the end of the line opens none);
   // an empty line is one empty field.
-  int end(int at) {
-    if (start < at || at == 0) fields[count++] = {start, at - start};
-    return count;
+  void end(int at) {
+    if (start < at || at == 0) *next++ = {start, at - start};
   }
 };
 
@@ -48,7 +46,8 @@ struct Tfieldfinder {
 int findfields(const char *text, size_t length, int most, Tfield *fields) {
   const void *zero = std::memchr(text, '\0', length);
   const int n = static_cast<int>(zero ? static_cast<const char *>(zero) - text : length);
-  Tfieldfinder finder{fields, most};
+  Tfieldfinder finder{fields, fields + most};
+  auto found = [&] { return static_cast<int>(finder.next - fields); };
   int i = 0;
 #if defined(__SSE2__)
   const __m128i semicolons = _mm_set1_epi8(';');
@@ -63,16 +62,17 @@ int findfields(const char *text, size_t length, int most, Tfield *fields) {
     return true;
   };
   for (; i + 16 <= n; i += 16) {
-    if (!take(i, separators(i))) return finder.count;
+    if (!take(i, separators(i))) return found();
   }
   // The bytes short of a block: the block that ends with them, those taken shifted out.
   if (i > 0 && i < n) {
-    if (!take(i, separators(n - 16) >> (16 - (n - i)))) return finder.count;
+    if (!take(i, separators(n - 16) >> (16 - (n - i)))) return found();
     i = n;
   }
 #endif
   for (; i < n; ++i) {
-    if (text[i] == ';' && !finder.separator(i)) return finder.count;
+    if (text[i] == ';' && !finder.separator(i)) return found();
   }
-  return finder.end(n);
+  finder.end(n);
+  return found();
 }
