@@ -4,6 +4,8 @@
 // next ';'; a ';' at the end of the line opens no field.
 #pragma once
 
+#include <cstddef>
+
 // The length of the field that begins at `start`, and in `next` where the following field
 // begins, or -1 when there is none.
 int nextfield(const char *line, int start, int *next);
@@ -22,3 +24,15 @@ int splitfields(const char *text, int most, Take take) {
   } while (next >= 0 && count < most);
   return count;
 }
+
+// Where a field stands in its line.
+struct Tfield {
+  int start;
+  int length;
+};
+
+// The fields of `text` as splitfields hands them over, at most `most` (at least 1) of them, into
+// `fields`; returns how many. `length`: the bytes of `text` before its terminator; a zero byte
+// among them ends the line there. The rounds' fast way through the class lines: one pass that
+// finds the separators 16 bytes a step; held against splitfields in the tests.
+int findfields(const char *text, size_t length, int most, Tfield *fields);

@@ -52,12 +52,20 @@ struct Tdigest {
     state ^= word * 0xC2B2AE3D27D4EB4Full;
     return ((state << 31) | (state >> 33)) * 0x9E3779B185EBCA87ull;
   }
-  void block(const unsigned char *bytes) {
+  static void block(uint64_t *lanes, const unsigned char *bytes) {
     for (int k = 0; k < 4; ++k) {
       uint64_t word;
       std::memcpy(&word, bytes + 8 * k, 8);
-      lane[k] = mix(lane[k], word);
+      lanes[k] = mix(lanes[k], word);
     }
+  }
+  void block(const unsigned char *bytes) { block(lane, bytes); }
+  // The whole blocks of a piece, the lanes held apart from the bytes: the bytes may be any
+  // memory, the lanes' own among it, so lanes in place would be stored back at every step.
+  void blocks(const unsigned char *bytes, size_t count) {
+    uint64_t lanes[4] = {lane[0], lane[1], lane[2], lane[3]};
+    for (; count > 0; --count, bytes += kBlock) block(lanes, bytes);
+    std::memcpy(lane, lanes, sizeof lane);
   }
   void add(const unsigned char *bytes, size_t n) {
     length += n;
@@ -71,7 +79,9 @@ struct Tdigest {
       block(pending);
       waiting = 0;
     }
-    for (; n >= kBlock; n -= kBlock, bytes += kBlock) block(bytes);
+    blocks(bytes, n / kBlock);
+    bytes += n - n % kBlock;
+    n %= kBlock;
     std::memcpy(pending, bytes, n);
     waiting = n;
   }

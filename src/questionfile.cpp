@@ -525,7 +525,18 @@ Tfilestate readclassline(Tquestionfile *file, char *text) {
   return state;
 }
 
-long long readtextline(FILE *dat, char *text) {
+namespace {
+
+// Ends the line of `length` characters in `text` with three zero bytes: the rule of field
+// splitting may look one byte past a terminator, and on an empty line two.
+long long endline(char *text, long long length) {
+  std::memset(text + std::min<long long>(length, kMaxLineLength), 0, 3);
+  return length;
+}
+
+// The line as fgets reads it and its length, for every line the fast way leaves: over-long
+// lines, lines that run past the stream's buffer and lines cut by a read error.
+long long readlinebyfgets(FILE *dat, char *text) {
   // fgets stops after a line feed, at the end of the stream, or with kMaxLineLength + 1
   // characters. The line feeds put in before it mark, behind what it wrote, where a line
   // without a line end stopped (only where a read failed), zero bytes in that line included.
@@ -554,6 +565,43 @@ long long readtextline(FILE *dat, char *text) {
   } else {
     length = end - text - (std::feof(dat) ? 1 : 0);
   }
-  std::memset(text + std::min<long long>(length, kMaxLineLength), 0, 3);
-  return length;
+  return endline(text, length);
+}
+
+#if defined(__GLIBC__)
+// The common line, whose line end stands in the stream's buffer within kMaxLineLength + 1
+// bytes, taken from there as fgets would take it: its bytes copied once, nothing filled or
+// scanned twice. An empty buffer is filled first, as fgets fills it. False, the stream left as
+// it was, where the line is left to fgets; `length` is -1 after the last line.
+bool readbufferedline(FILE *dat, char *text, long long &length) {
+  if (dat->_IO_read_ptr >= dat->_IO_read_end) {
+    if (getc_unlocked(dat) == EOF) {
+      // As fgets ends when its first fill gives nothing.
+      std::memset(text, 0, 3);
+      length = -1;
+      return true;
+    }
+    --dat->_IO_read_ptr;  // the byte just taken is still in the buffer
+  }
+  const char *from = dat->_IO_read_ptr;
+  const size_t held = static_cast<size_t>(dat->_IO_read_end - from);
+  const char *end = static_cast<const char *>(
+      std::memchr(from, '\n', std::min<size_t>(held, kMaxLineLength + 1)));
+  if (end == nullptr) return false;
+  const size_t bytes = static_cast<size_t>(end - from);
+  std::memcpy(text, from, bytes);
+  dat->_IO_read_ptr += bytes + 1;
+  length = endline(text, static_cast<long long>(bytes) - (feof_unlocked(dat) ? 1 : 0));
+  return true;
+}
+#endif
+
+}  // namespace
+
+long long readtextline(FILE *dat, char *text) {
+#if defined(__GLIBC__)
+  long long length;
+  if (readbufferedline(dat, text, length)) return length;
+#endif
+  return readlinebyfgets(dat, text);
 }

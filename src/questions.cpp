@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "src/fields.h"
 #include "src/questionfile.h"
 #include "src/scoring.h"
 #include "src/strings.h"
@@ -19,12 +20,50 @@ namespace {
 
 char line[kLineBuffer];
 
+// Moves `length` bytes in pieces of 16, 8 or 4 bytes, the last piece ending where the bytes
+// end and overlapping the one before: a name of a few bytes is a few moves and no call. A copy
+// of a bounded length the compiler would leave to a string move, which starts slowly.
+void movebytes(char *target, const char *source, size_t length) {
+  auto piece = [&](size_t at, auto bytes) {
+    std::memcpy(&bytes, source + at, sizeof bytes);
+    std::memcpy(target + at, &bytes, sizeof bytes);
+  };
+  struct Tsixteen {
+    uint64_t low, high;
+  };
+  if (length >= 16) {
+    for (size_t at = 0; at + 16 < length; at += 16) piece(at, Tsixteen{});
+    piece(length - 16, Tsixteen{});
+  } else if (length >= 8) {
+    piece(0, uint64_t{});
+    piece(length - 8, uint64_t{});
+  } else if (length >= 4) {
+    piece(0, uint32_t{});
+    piece(length - 4, uint32_t{});
+  } else if (length > 0) {
+    target[0] = source[0];
+    target[length / 2] = source[length / 2];
+    target[length - 1] = source[length - 1];
+  }
+}
+
 void copyfield(char *target, int size, const char *source, int length) {
   length = std::min(length, size - 1);
-  // memmove, which the compiler leaves to the library: a memcpy of a bounded length it turns
-  // into a string move, which starts slowly, and most fields are names of a few bytes.
-  std::memmove(target, source, length);
+  movebytes(target, source, static_cast<size_t>(length));
   target[length] = '\0';
+}
+
+// A name of the class line in `line` into `target`, cut to kMaxNameLength bytes. The common
+// short name is moved as 32 bytes whatever its length, where the line's buffer has them: the
+// bytes behind its terminator are of no meaning.
+void copyname(char *target, const char *source, int length) {
+  static_assert(sizeof(SHORTSTRING) >= 32, "a name's room takes 32 bytes");
+  if (length < 32 && source + 32 <= line + sizeof line) {
+    std::memcpy(target, source, 32);
+    target[length] = '\0';
+  } else {
+    copyfield(target, sizeof(SHORTSTRING), source, length);
+  }
 }
 
 }  // namespace
@@ -66,13 +105,15 @@ int draw() {
   return static_cast<int>((randomstate >> 16) & 0x7FFF);
 }
 
-void loadnames(const char *text, Tmodclass *names) {
-  int n = 0;
-  splitfields(text, kMaxNamesPerAnswer, [&](const char *field, int length) {
-    copyfield(names[n].name, sizeof names[n].name, field, length);
-    ++n;
-  });
-  names[n].name[0] = '\0';
+// The names of the class line in `line`, of `length` characters, found in one pass.
+void loadnames(long long length, Tmodclass *names) {
+  Tfield fields[kMaxNamesPerAnswer];
+  const size_t bytes = static_cast<size_t>(std::clamp<long long>(length, 0, kMaxLineLength));
+  const int count = findfields(line, bytes, kMaxNamesPerAnswer, fields);
+  for (int n = 0; n < count; ++n) {
+    copyname(names[n].name, line + fields[n].start, fields[n].length);
+  }
+  names[count].name[0] = '\0';
 }
 
 // A slot with no answer: an empty text and no name, whatever an earlier round left there.
@@ -90,8 +131,7 @@ void loadanswers(FILE *round, Tquestion &help) {
     if (line[0] == '!') {
       copyfield(help.answer[k].answ, sizeof help.answer[k].answ, line + 1, strlength(line + 1));
       // An answer on the last line has an empty class line: it credits nothing.
-      readtextline(round, line);
-      loadnames(line, help.answer[k].modclass);
+      loadnames(readtextline(round, line), help.answer[k].modclass);
     } else {
       // A slot passed over reads as an empty text, which ends the answers shown, and credits
       // nothing.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "src/checklines.h"
+#include "src/fields.h"
 #include "src/questionfile.h"
 #include "src/typwahl.h"
 #include "tests/harness.h"
@@ -101,6 +103,121 @@ TEST(Fgetline, LeavesZeroBytesBehindTheText) {
   EXPECT_STREQ("ab", line);
   EXPECT_EQ('\0', line[3]);
   EXPECT_EQ('\0', line[4]);
+}
+
+// What readtextline gave: the length, the bytes it kept and the two zero bytes behind them.
+struct Taken {
+  long long length;
+  std::string text;
+  bool operator==(const Taken &o) const { return length == o.length && text == o.text; }
+};
+
+std::ostream &operator<<(std::ostream &out, const Taken &taken) {
+  return out << taken.length << " '" << taken.text << "'";
+}
+
+Taken readTaken(FILE *dat) {
+  char text[kLineBuffer];
+  std::memset(text, 'x', sizeof text);
+  long long length = readtextline(dat, text);
+  size_t kept = static_cast<size_t>(std::clamp<long long>(length, 0, kMaxLineLength));
+  EXPECT_EQ(std::string(2, '\0'), std::string(text + kept, 2)) << length;
+  return {length, std::string(text, kept)};
+}
+
+// The lines of a file's text as the rules make them: carriage returns dropped, Ctrl-Z the end,
+// a last line without a line end read as if it had one, the kept bytes cut at the limit.
+std::vector<Taken> linesByTheRules(const std::string &bytes) {
+  std::string text = bytes.substr(0, bytes.find('\x1a'));
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  if (text.empty() || text.back() != '\n') text += '\n';
+  std::vector<Taken> lines;
+  for (size_t from = 0; from < text.size();) {
+    size_t end = text.find('\n', from);
+    std::string line = text.substr(from, end - from);
+    lines.push_back({static_cast<long long>(line.size()), line.substr(0, kMaxLineLength)});
+    from = end + 1;
+  }
+  lines.push_back({-1, ""});
+  return lines;
+}
+
+TEST(Readtextline, LinesAtTheLimitsAndAcrossTheChunksReadByTheRules) {
+  // Lines of 500 characters and CR LF, so that a carriage return or a line end falls on every
+  // side of a chunk's end of the whole text and of a round's stream.
+  auto around = [](size_t chunk) {
+    std::string bytes = "K\n";
+    for (size_t shift = 0; bytes.size() < chunk + 3000; ++shift) {
+      bytes += std::string(497 + shift % 5, 'a' + shift % 26) + "\r\n";
+    }
+    return bytes;
+  };
+  struct Case {
+    const char *what;
+    std::string bytes;
+  } cases[] = {
+      {"510 characters", std::string(510, 'a') + "\n"},
+      {"511 characters", std::string(511, 'a') + "\nK\n"},
+      {"over-long lines", std::string(1023, 'a') + "\n" + std::string(5000, 'b') + "\nK"},
+      {"zero bytes", std::string("a\0b\n\0\n", 6) + std::string(509, 'c') + '\0' + "d\n"},
+      {"zero bytes in an over-long line", std::string(600, '\0') + "\n"},
+      {"Ctrl-Z inside a line",
+       "K;L\nab\x1a"
+       "cd\n"},
+      {"a carriage return at the end of a full line", std::string(510, 'a') + "\r\r\n"},
+      {"a last line of 511 characters", std::string(511, 'a')},
+      {"around the whole text's chunk", around(kTextChunk)},
+      {"around a round's chunk", "?" + around(kRoundChunk)},
+  };
+  for (const Case &c : cases) {
+    QuestionFile file(c.bytes);
+    ASSERT_NE(nullptr, file.get()) << c.what;
+    const std::vector<Taken> expected = linesByTheRules(c.bytes);
+    std::vector<Taken> whole;
+    for (size_t n = 0; n < expected.size(); ++n) whole.push_back(readTaken(file.text()));
+    EXPECT_EQ(expected, whole) << c.what;
+    // The same through a round's stream.
+    FILE *round = openlineat(file.get(), 0);
+    ASSERT_NE(nullptr, round) << c.what;
+    std::vector<Taken> rounds;
+    for (size_t n = 0; n < expected.size(); ++n) rounds.push_back(readTaken(round));
+    closequestion(file.get());
+    EXPECT_EQ(expected, rounds) << c.what;
+  }
+}
+
+// Gives the file's first `readable` bytes, then fails.
+size_t readable = 0;
+
+ssize_t readFailingAfter(int fd, void *into, size_t room, off_t offset) {
+  if (static_cast<size_t>(offset) >= readable) {
+    errno = EIO;
+    return -1;
+  }
+  return pread(fd, into, std::min(room, readable - static_cast<size_t>(offset)), offset);
+}
+
+TEST(Readtextline, ALineCutByAReadErrorIsNone) {
+  // A round's stream reads its block in one read: a block over two reads, by carriage returns.
+  const std::string line = std::string(300, 'a') + std::string(kRoundChunk, '\r') + "b\n";
+  const std::string bytes = "K\n?Q\n" + line + line;
+  for (size_t cut : {size_t{5}, size_t{6}, size_t{100}, 5 + line.size() - 1, 5 + line.size()}) {
+    QuestionFile file(bytes);
+    ASSERT_NE(nullptr, file.get());
+    ASSERT_FALSE(readasutf8(file.get()));
+    readable = cut;
+    harness::Override<decltype(readfile)> failing(readfile, readFailingAfter);
+    FILE *round = openlineat(file.get(), 2);
+    ASSERT_NE(nullptr, round) << cut;
+    std::vector<Taken> taken;
+    for (int n = 0; n < 4; ++n) taken.push_back(readTaken(round));
+    closequestion(file.get());
+    std::vector<Taken> expected = {{2, "?Q"}};
+    if (cut >= 5 + line.size()) expected.push_back({301, std::string(300, 'a') + "b"});
+    expected.resize(4, {-1, ""});
+    EXPECT_EQ(expected, taken) << cut;
+    EXPECT_TRUE(std::ferror(round)) << cut;
+  }
 }
 
 TEST(Fgetline, ReadsUtf8AsCp437) {
@@ -319,6 +436,72 @@ TEST(Nextfield, SplitsAtSemicolons) {
   }
 }
 
+// The fields of `line` by the rule, as splitfields hands them over, and as findfields finds them
+// in a buffer that holds the line and its terminator.
+std::vector<std::string> fieldsByTheRule(const std::string &line, int most) {
+  std::vector<std::string> fields;
+  splitfields(line.c_str(), most,
+              [&](const char *field, int length) { fields.emplace_back(field, length); });
+  return fields;
+}
+
+std::vector<std::string> fieldsFound(const std::string &line, int most) {
+  std::vector<char> buffer(line.begin(), line.end());
+  buffer.push_back('\0');
+  std::vector<Tfield> found(static_cast<size_t>(most));
+  int count = findfields(buffer.data(), line.size(), most, found.data());
+  std::vector<std::string> fields;
+  for (int n = 0; n < count; ++n)
+    fields.emplace_back(buffer.data() + found[n].start, found[n].length);
+  return fields;
+}
+
+TEST(Findfields, FindsWhatTheRuleSplits) {
+  std::string names29;
+  for (int n = 0; n < 29; ++n) names29 += (n ? ";N" : "N") + std::to_string(n);
+  const std::string name79 = std::string(78, 'a') + 'b';
+  struct Case {
+    const char *what;
+    std::string line;
+  } cases[] = {
+      {"empty", ""},
+      {"a ';' alone", ";"},
+      {"';;'", ";;"},
+      {"ending in ';'", "Nord;Ost;"},
+      {"ending in ';;'", "Nord;Ost;;"},
+      {"a ';' first", ";Nord;;Ost;;;West"},
+      {"29 names", names29},
+      {"30 names", names29 + ";N29"},
+      {"30 names, the last empty", names29 + ";"},
+      {"a ';' at the 79th byte", std::string(78, 'a') + ";" + name79},
+      {"a ';' at the 80th byte", name79 + ";" + name79 + "c;d"},
+      {"a zero byte ends the line", std::string("Nord;O\0st;West", 14)},
+      {"a zero byte after a ';'", std::string("Nord;\0Ost", 9)},
+      {"separators on a block's edges", std::string(15, 'a') + ";" + std::string(15, 'b') + ";;"},
+      {"a short line", "a;b;;c"},
+      {"510 bytes of separators", std::string(510, ';')},
+      {"510 bytes, the last a ';'", std::string(509, 'a') + ";"},
+  };
+  for (const Case &c : cases) {
+    for (int most : {1, 2, 29, 30, 48}) {
+      EXPECT_EQ(fieldsByTheRule(c.line, most), fieldsFound(c.line, most)) << c.what << ", " << most;
+    }
+  }
+}
+
+TEST(Findfields, FindsWhatTheRuleSplitsInRandomLines) {
+  std::srand(4711);
+  const char alphabet[] = {';', ';', ';', 'a', 'b', '\0', ' '};
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::string line(static_cast<size_t>(std::rand() % 520), 'a');
+    // Mostly separators and letters, now and then a zero byte.
+    const int kinds = trial % 4 == 0 ? 7 : 5;
+    for (char &byte : line) byte = alphabet[std::rand() % kinds];
+    const int most = 1 + std::rand() % 48;
+    ASSERT_EQ(fieldsByTheRule(line, most), fieldsFound(line, most)) << trial;
+  }
+}
+
 std::vector<std::string> loadedClasses(const std::string &bytes) {
   QuestionFile file(bytes);
   resetrun();
@@ -507,6 +690,52 @@ TEST_F(Selection, ASlotPassedOverReadsAsEmpty) {
   for (const auto &answers : expected) {
     Tquestion q = select();
     for (int k = 0; k < 3; ++k) EXPECT_STREQ(answers[k], q.answer[k].answ) << q.quest << k;
+  }
+}
+
+TEST_F(Selection, LoadsNamesAsTheRuleSplitsThem) {
+  // Names about the lengths where copying changes its way, the limits of a name and of a line.
+  std::string names29;
+  for (int n = 0; n < 29; ++n) names29 += (n ? ";N" : "N") + std::to_string(n);
+  std::string long30;
+  for (int n = 0; n < 30; ++n) long30 += (n ? ";" : "") + std::string(15 + n, 'a' + n % 26);
+  const std::string lines[] = {
+      names29,
+      names29 + ";N29",
+      "Nord;",
+      "Nord;;",
+      "",
+      ";",
+      std::string(79, 'a') + ";" + std::string(80, 'b') + ";" + std::string(81, 'c'),
+      std::string(31, 'a') + ";" + std::string(32, 'b') + ";" + std::string(33, 'c'),
+      std::string(508, 'a') + ";b",
+      std::string(480, 'a') + ";" + std::string(29, 'b'),
+      std::string(470, 'a') + ";" + std::string(39, 'b'),
+      std::string(600, 'a') + ";b",
+      std::string(509, 'a') + ";" + std::string(10, 'b'),
+      std::string("N\0rd;Ost", 8),
+      long30,
+  };
+  for (const std::string &names : lines) {
+    load("K\n?Q\n!a\n" + names + "\n!b\n" + names + "\n", 0);
+    const std::string kept = names.substr(0, kMaxLineLength);
+    std::vector<std::string> expected;
+    splitfields(kept.c_str(), kMaxNamesPerAnswer, [&](const char *field, int length) {
+      expected.emplace_back(field, std::min(length, kMaxNameLength));
+    });
+    const Tquestion q = select();
+    for (int k = 0; k < 2; ++k) {
+      std::vector<std::string> loaded;
+      for (int n = 0; q.answer[k].modclass[n].name[0] != '\0'; ++n) {
+        loaded.push_back(q.answer[k].modclass[n].name);
+      }
+      // An empty name ends the list; a line of one empty field loads none.
+      if (expected.size() == 1 && expected[0].empty()) {
+        EXPECT_TRUE(loaded.empty()) << names;
+      } else {
+        EXPECT_EQ(expected, loaded) << names;
+      }
+    }
   }
 }
 
