@@ -83,49 +83,132 @@ namespace {
 // Where the cursor goes when `length` bytes that are neither line feeds nor tabs are printed
 // from `column`, `row`: as the console moves it, wrapping after column 80 and scrolling below
 // row 25.
-void advance(int &column, int &row, int length) {
-  while (length > 0) {
-    int room = console::Screen::kColumns - column + 1;
-    if (length < room) {
-      column += length;
-      return;
-    }
-    length -= room;
-    column = 1;
-    if (row < console::Screen::kRows) ++row;
+void advance(int &column, int &row, size_t length) {
+  constexpr size_t kColumns = console::Screen::kColumns;
+  size_t room = kColumns - static_cast<size_t>(column) + 1;
+  if (length < room) {
+    column += static_cast<int>(length);
+    return;
   }
+  // Past the row's end: one row down for it, then one for each full row more.
+  length -= room;
+  size_t rowsDown = 1 + length / kColumns;
+  size_t rowsLeft = static_cast<size_t>(console::Screen::kRows - row);
+  row += static_cast<int>(std::min(rowsDown, rowsLeft));
+  column = 1 + static_cast<int>(length % kColumns);
 }
 
-}  // namespace
+// Whether the console alone knows where the cursor goes in s[0..length): it holds a tab or a
+// line feed.
+bool movesTheCursorItself(const char *s, size_t length) {
+  return std::memchr(s, '\t', length) != nullptr || std::memchr(s, '\n', length) != nullptr;
+}
 
-void putstring(const char *s, int minx, int maxx) {
-  // Without line feeds and tabs in `s` the cursor's way is known here, and the words are handed
-  // to the console a run at a time: all those up to the next move, which lie one after the other
-  // in `s`. Otherwise each word goes at once and the cursor is asked where it stands.
-  const bool known = std::strpbrk(s, "\t\n") == nullptr;
-  int column = console::column();
-  int row = console::row();
-  const char *run = s;
-  size_t runLength = 0;
-  auto flush = [&] {
-    if (runLength != 0) console::put(run, runLength);
-    run += runLength;
-    runLength = 0;
-  };
-  auto write = [&](int length) {
-    runLength += length;
-    if (known) {
-      advance(column, row, length);
-      return;
+// Prints a text in which the cursor's way is known without asking the console: no tabs, no line
+// feeds. The words are decided a row at a time, and they go to the console a run at a time, all
+// those up to the next move, which lie one after the other in the text.
+class KnownWayPrinter {
+ public:
+  KnownWayPrinter(const char *s, size_t length, int minx, int maxx)
+      : s_(s), length_(length), minx_(minx), maxx_(maxx) {}
+
+  void print() {
+    for (;;) {
+      ptrdiff_t last = lastFittingEnd();
+      if (last >= static_cast<ptrdiff_t>(length_)) {
+        // The rest fits where it stands, the empty word behind its last blank too.
+        take(length_ - next_);
+        break;
+      }
+      take(fittingEnd(last) - next_);
+      if (next_ == length_ ? putLastWord() : putWord()) break;
     }
     flush();
-    column = console::column();
-    row = console::row();
-  };
+  }
+
+ private:
+  // How far a word from next_ on may reach (to its blank or the terminator) and still pass the
+  // test of putWord unmoved, reckoned from the cursor's column now, a column for each byte. The
+  // cursor stands no further right than that reckoning when it gets to a later word, as a wrap
+  // only takes it back to column 1: every word that ends by there fits as well.
+  ptrdiff_t lastFittingEnd() const { return static_cast<ptrdiff_t>(next_) + maxx_ - column_; }
+
+  // Where the words from next_ on that end no later than `last` (before the terminator) end,
+  // their last blank included; next_ when not even the first does.
+  size_t fittingEnd(ptrdiff_t last) const {
+    const char *first = s_ + next_ + 1;  // a word's first byte is its own even when blank
+    ptrdiff_t count = last - static_cast<ptrdiff_t>(next_);
+    if (count <= 0) return next_;
+    const char *blank = static_cast<const char *>(memrchr(first, ' ', static_cast<size_t>(count)));
+    if (blank == nullptr) return next_;
+    // In a run of blanks every other one begins a word of its own, from the run's first on: the
+    // word ends at the blank before it.
+    const char *runStart = blank;
+    while (runStart > first && runStart[-1] == ' ') --runStart;
+    if ((blank - runStart) % 2 != 0) --blank;
+    return static_cast<size_t>(blank - s_) + 1;
+  }
+
+  // The word at next_ by the rule for one word: moved to the next row when it does not fit, a
+  // long one printed whole with its first piece of a SHORTSTRING alone deciding. Returns whether
+  // it was the text's last.
+  bool putWord() {
+    const char *from = s_ + next_;
+    const void *blank = std::memchr(from + 1, ' ', length_ - next_ - 1);
+    size_t end =
+        blank != nullptr ? static_cast<size_t>(static_cast<const char *>(blank) - s_) : length_;
+    size_t length = end - next_;
+    if (maxx_ - column_ < static_cast<int>(std::min<size_t>(length, kMaxNameLength))) newRow();
+    if (end == length_) {
+      take(length);
+      return true;
+    }
+    take(length + 1);  // the blank behind the word is the one printed after it
+    return false;
+  }
+
+  // The empty word behind a text's last blank, or of an empty text: it moves when the cursor
+  // stands past maxx.
+  bool putLastWord() {
+    if (maxx_ - column_ < 0) newRow();
+    return true;
+  }
+
+  void newRow() {
+    flush();
+    console::moveTo(minx_, row_ + 1);
+    column_ = console::column();
+    row_ = console::row();
+  }
+
+  // The next `count` bytes join the run, and the cursor moves past them.
+  void take(size_t count) {
+    advance(column_, row_, count);
+    next_ += count;
+  }
+
+  void flush() {
+    if (next_ != runStart_) console::put(s_ + runStart_, next_ - runStart_);
+    runStart_ = next_;
+  }
+
+  const char *s_;
+  size_t length_;
+  int minx_, maxx_;
+  int column_ = console::column();
+  int row_ = console::row();
+  size_t runStart_ = 0;  // where the bytes taken but not yet put begin
+  size_t next_ = 0;      // where the next word begins
+};
+
+// Prints a text with tabs or line feeds: each word goes at once, and the console is asked where
+// the cursor stands.
+void putAskingTheCursor(const char *s, int minx, int maxx) {
   int i = 0;
   bool continued = false;  // the word is the rest of one too long for a SHORTSTRING
   for (;;) {
     // The word is the next j characters of `s`, from i on.
+    const char *word = s + i;
     int j = 0;
     if (s[i] != '\0') {
       // Its first character whatever it is, then up to the next blank or the end.
@@ -136,26 +219,31 @@ void putstring(const char *s, int minx, int maxx) {
     // A word longer than a SHORTSTRING is printed whole, piece after piece, and wraps with the
     // row.
     bool goesOn = s[i] != ' ' && s[i] != '\0';
-    if (!continued && maxx - column < j) {
-      flush();
-      console::moveTo(minx, row + 1);
-      column = console::column();
-      row = console::row();
-    }
+    if (!continued && maxx - console::column() < j) console::moveTo(minx, console::row() + 1);
     continued = goesOn;
     if (goesOn) {
-      write(j);
+      console::put(word, j);
       continue;
     }
     if (s[i] == '\0') {
-      write(j);
-      flush();
-      console::put(" ", 1);
+      if (j != 0) console::put(word, j);
       break;
     }
     // The blank behind the word is the one printed after it.
-    write(j + 1);
+    console::put(word, j + 1);
     ++i;
   }
-  console::put("\n", 1);
+}
+
+}  // namespace
+
+void putstring(const char *s, int minx, int maxx) {
+  size_t length = std::strlen(s);
+  if (movesTheCursorItself(s, length)) {
+    putAskingTheCursor(s, minx, maxx);
+  } else {
+    KnownWayPrinter(s, length, minx, maxx).print();
+  }
+  // The blank behind the last word, then the line end.
+  console::put(" \n", 2);
 }
