@@ -222,25 +222,33 @@ TEST(Crediting, SeesTheListAsItStandsAfterSortsAndWrites) {
        [] {
          answer({"Nordwest"});
          rename(0, "Ost");
-         answer({"Ostwind", "Nordwest"});
+         answer({"Ostwind", "Ostsee", "Nordwest"});
        },
-       {{"Ost", 2}, {"Sued", 0}, {"Anzahl Fragen", 3}}},
+       {{"Ost", 3}, {"Sued", 0}, {"Anzahl Fragen", 3}}},
       {"one byte changed in the middle of a name",
        {{"Nord", 0}, {"Sued", 0}, kCounter},
        [] {
          answer({"Sued"});
          liste[1].klasse[2] = 'x';
-         answer({"Sued", "Suxd"});
+         answer({"Sued", "Suxd", "Suxdost"});
        },
-       {{"Nord", 0}, {"Suxd", 2}, {"Anzahl Fragen", 3}}},
+       {{"Nord", 0}, {"Suxd", 3}, {"Anzahl Fragen", 3}}},
+      {"one byte changed in the second eight",
+       {{"Suedsuedwest", 0}, {"Nord", 0}, kCounter},
+       [] {
+         answer({"Suedsuedwest"});
+         liste[0].klasse[9] = 'x';
+         answer({"Suedsuedwest", "Suedsuedwxst", "Suedsuedwxstlich"});
+       },
+       {{"Suedsuedwxst", 3}, {"Nord", 0}, {"Anzahl Fragen", 3}}},
       {"the last of 19 characters changed",
        {{kNineteen, 0}, {"Sued", 0}, kCounter},
        [] {
          answer({kNineteen});
          liste[0].klasse[18] = 't';
-         answer({kNineteen, "Abcdefghijklmnopqrtu"});
+         answer({kNineteen, "Abcdefghijklmnopqrtu", "Abcdefghijklmnopqrtv"});
        },
-       {{"Abcdefghijklmnopqrt", 2}, {"Sued", 0}, {"Anzahl Fragen", 3}}},
+       {{"Abcdefghijklmnopqrt", 3}, {"Sued", 0}, {"Anzahl Fragen", 3}}},
       {"a byte past the terminator changed",
        {{"Nord", 0}, {"Sued", 0}, kCounter},
        [] {
@@ -262,9 +270,9 @@ TEST(Crediting, SeesTheListAsItStandsAfterSortsAndWrites) {
        [] {
          answer({"Nordost"});
          std::swap(liste[0], liste[1]);
-         answer({"Nordost"});
+         answer({"Nordwest"});
        },
-       {{"Nordost", 1}, {"Nord", 1}, {"Anzahl Fragen", 3}}},
+       {{"Nordost", 0}, {"Nord", 2}, {"Anzahl Fragen", 3}}},
       {"a longer name sorted before its prefix",
        {{"Nord", 0}, {"Nordost", 0}, kCounter},
        [] {
