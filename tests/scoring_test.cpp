@@ -115,6 +115,11 @@ TEST(Sortresults, OrdersByPointsReversingTies) {
        {{"West", 1}, {"Sued", 1}, {"Ost", 1}, {"Nord", 0}}},
       {{{"A", 0}, {"B", 0}, {"C", 0}}, {{"C", 0}, {"B", 0}, {"A", 0}}},
       {{{"A", 300}, {"B", 400}}, {{"B", 400}, {"A", 300}}},
+      // Points far apart, and below zero.
+      {{{"A", -5}, {"B", 400}, {"C", -5}, {"D", 400}, {"E", 0}},
+       {{"D", 400}, {"B", 400}, {"E", 0}, {"C", -5}, {"A", -5}}},
+      {{{"A", 1}, {"B", 129}, {"C", 1}, {"D", 128}}, {{"B", 129}, {"D", 128}, {"C", 1}, {"A", 1}}},
+      {{{"A", -32768}, {"B", 32767}, {"C", -32768}}, {{"B", 32767}, {"C", -32768}, {"A", -32768}}},
   };
   for (const Case &c : cases) {
     std::vector<Row> in = c.in;
@@ -187,6 +192,187 @@ TEST(Crediting, TheEmptyClassTakesEveryPoint) {
   useanswer(questionWith({"Sued", "West"}), 0);
   EXPECT_EQ(3, liste[0].bewert);
   EXPECT_EQ(1, liste[1].bewert);
+}
+
+// Sets row `row` of the global list to `name`, as a test or a loader writes it, past any index.
+void rename(int row, const char *name) {
+  std::memset(liste[row].klasse, 0, sizeof liste[row].klasse);
+  std::memcpy(liste[row].klasse, name, std::strlen(name));
+}
+
+void answer(const std::vector<std::string> &names) {
+  useanswer(questionWith(names), 0);
+}
+
+// Rows 0 .. CNR, the counter row included.
+std::vector<Row> counted() {
+  std::vector<Row> rows;
+  for (int i = 0; i <= CNR; ++i) rows.push_back({liste[i].klasse, liste[i].bewert});
+  return rows;
+}
+
+const char kNineteen[] = "Abcdefghijklmnopqrs";
+
+// Rounds of crediting and sorting with the list changed in between: by the sorts, by direct
+// writes to its names, by a new count. Each credit must see the list as it stands then.
+TEST(Crediting, SeesTheListAsItStandsAfterSortsAndWrites) {
+  struct Case {
+    const char *what;
+    std::vector<Row> rows;  // the counter row last, at CNR
+    void (*rounds)();
+    std::vector<Row> after;
+  } cases[] = {
+      {"a row renamed without a sort",
+       {{"Nord", 0}, {"Sued", 0}, kCounter},
+       [] {
+         answer({"Nordwest"});
+         rename(0, "Ost");
+         answer({"Ostwind", "Ostsee", "Nordwest"});
+       },
+       {{"Ost", 3}, {"Sued", 0}, {"Anzahl Fragen", 3}}},
+      {"one byte changed in the middle of a name",
+       {{"Nord", 0}, {"Sued", 0}, kCounter},
+       [] {
+         answer({"Sued"});
+         liste[1].klasse[2] = 'x';
+         answer({"Sued", "Suxd", "Suxdost"});
+       },
+       {{"Nord", 0}, {"Suxd", 3}, {"Anzahl Fragen", 3}}},
+      {"one byte changed in the second eight",
+       {{"Suedsuedwest", 0}, {"Nord", 0}, kCounter},
+       [] {
+         answer({"Suedsuedwest"});
+         liste[0].klasse[9] = 'x';
+         answer({"Suedsuedwest", "Suedsuedwxst", "Suedsuedwxstlich"});
+       },
+       {{"Suedsuedwxst", 3}, {"Nord", 0}, {"Anzahl Fragen", 3}}},
+      {"the last of 19 characters changed",
+       {{kNineteen, 0}, {"Sued", 0}, kCounter},
+       [] {
+         answer({kNineteen});
+         liste[0].klasse[18] = 't';
+         answer({kNineteen, "Abcdefghijklmnopqrtu", "Abcdefghijklmnopqrtv"});
+       },
+       {{"Abcdefghijklmnopqrt", 3}, {"Sued", 0}, {"Anzahl Fragen", 3}}},
+      {"a byte past the terminator changed",
+       {{"Nord", 0}, {"Sued", 0}, kCounter},
+       [] {
+         answer({"Nordost"});
+         liste[0].klasse[10] = 'x';
+         answer({"Nordost"});
+       },
+       {{"Nord", 2}, {"Sued", 0}, {"Anzahl Fragen", 3}}},
+      {"a row emptied, which then takes every name",
+       {{"Nord", 0}, {"Sued", 0}, kCounter},
+       [] {
+         answer({"Sued"});
+         rename(1, "");
+         answer({"West", "Nordost"});
+       },
+       {{"Nord", 1}, {"", 3}, {"Anzahl Fragen", 2}}},
+      {"rows swapped without a sort",
+       {{"Nord", 0}, {"Nordost", 0}, kCounter},
+       [] {
+         answer({"Nordost"});
+         std::swap(liste[0], liste[1]);
+         answer({"Nordwest"});
+       },
+       {{"Nordost", 0}, {"Nord", 2}, {"Anzahl Fragen", 3}}},
+      {"a longer name sorted before its prefix",
+       {{"Nord", 0}, {"Nordost", 0}, kCounter},
+       [] {
+         answer({"Nordost"});
+         liste[1].bewert = 5;
+         sortresults(liste);
+         answer({"Nordost", "Nordwest"});
+       },
+       {{"Nordost", 6}, {"Nord", 2}, {"Anzahl Fragen", 2}}},
+      {"a prefix sorted before the longer name",
+       {{"Nordost", 0}, {"Nord", 0}, kCounter},
+       [] {
+         answer({"Nordost"});
+         liste[1].bewert = 5;
+         sortresults(liste);
+         answer({"Nordost", "Nordwest"});
+       },
+       {{"Nord", 7}, {"Nordost", 1}, {"Anzahl Fragen", 2}}},
+      {"duplicate names moved by the sort: the lower row",
+       {{"Nord", 0}, {"Sued", 1}, {"Nord", 2}, kCounter},
+       [] {
+         sortresults(liste);  // Nord (2), Sued, Nord (0)
+         answer({"Nordpol"});
+         sortresults(liste);  // Nord (3), Sued, Nord (0)
+         liste[2].bewert = 9;
+         sortresults(liste);  // Nord (9), Nord (3), Sued
+         answer({"Nordpol", "Nord"});
+       },
+       {{"Nord", 11}, {"Nord", 3}, {"Sued", 1}, {"Anzahl Fragen", 2}}},
+      {"ties reversed over several rounds",
+       {{"P", 0}, {"Q", 0}, {"R", 0}, {"S", 0}, kCounter},
+       [] {
+         answer({"Q"});
+         sortresults(liste);  // Q, S, R, P
+         answer({"R"});
+         sortresults(liste);  // R, Q, P, S
+         answer({"P", "S"});
+         sortresults(liste);  // S, P, Q, R
+         answer({"R"});
+       },
+       {{"S", 1}, {"P", 1}, {"Q", 1}, {"R", 2}, {"Anzahl Fragen", 2}}},
+      {"a row of exactly 19 characters",
+       {{"Abcdefghijklmnopqr", 0}, {kNineteen, 0}, {"Abcdefghijklmnopqrt", 0}, kCounter},
+       [] {
+         answer({kNineteen, "Abcdefghijklmnopqrt", "Abcdefghijklmnopqrstuvwxyz"});
+         liste[0].klasse[0] = 'X';  // now no row is a prefix of the 18 characters
+         answer({kNineteen, "Abcdefghijklmnopqrt", "Abcdefghijklmnopqrstuvwxyz",
+                 "Abcdefghijklmnopqr"});
+       },
+       {{"Xbcdefghijklmnopqr", 3},
+        {kNineteen, 2},
+        {"Abcdefghijklmnopqrt", 1},
+        {"Anzahl Fragen", 3}}},
+  };
+  for (const Case &c : cases) {
+    fill(c.rows);
+    CNR = static_cast<int16_t>(c.rows.size() - 1);
+    c.rounds();
+    EXPECT_EQ(c.after, counted()) << c.what;
+  }
+}
+
+TEST(Crediting, AChangedCountChangesTheRowsThatCanTakeAPoint) {
+  fill({{"Nord", 0}, {"Sued", 0}, {"West", 0}, {"Ost", 0}});
+  CNR = 1;
+  answer({"West"});
+  CNR = 2;
+  answer({"West", "Ost"});
+  CNR = 3;
+  answer({"Ost"});
+  CNR = 2;
+  modclass("Ost");
+  EXPECT_EQ((std::vector<Row>{{"Nord", 0}, {"Sued", 0}, {"West", 1}, {"Ost", 1}}), list());
+}
+
+TEST(Crediting, ARowWithoutATerminatorIsNeverCutTo19Characters) {
+  // Such a row is compared past its field, as it always was; a name of its first 19 bytes is
+  // not one it is a prefix of.
+  fill({{"B", 0}, {"Sued", 0}, kCounter});
+  std::memset(liste[0].klasse, 'B', sizeof liste[0].klasse);
+  CNR = 2;
+  answer({std::string(19, 'B'), "Sued"});
+  modclass(std::string(19, 'B').c_str());
+  EXPECT_EQ(0, liste[0].bewert);
+  EXPECT_EQ(1, liste[1].bewert);
+  EXPECT_EQ(2, liste[2].bewert);
+}
+
+TEST(Crediting, ACountOutsideTheListIsWalkedAsAlways) {
+  fill({{"Nord", 0}, {"Sued", 0}, kCounter});
+  CNR = -1;
+  modclass("Nord");  // no row at all
+  CNR = 2;
+  modclass("Nord");
+  EXPECT_EQ((std::vector<Row>{{"Nord", 1}, {"Sued", 0}, kCounter}), list());
 }
 
 // Against the rule itself, on lists full of prefixes, repeated names and the empty name, which
