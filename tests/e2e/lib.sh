@@ -126,6 +126,28 @@ prompt_is_last() {
   [ "$(tm capture-pane -p -t "$pane" | sed '/^$/d' | tail -n 1)" = '$' ]
 }
 
+program_stopped() {
+  grep -q '^State:[[:space:]]*T' "/proc/$(cat "$work/pid")/status" 2>/dev/null
+}
+
+shell_has_terminal() {
+  local shell
+  shell=$(tm display -p -t "$pane" '#{pane_pid}')
+  [ "$(ps -o tpgid= -p "$shell" | tr -d ' ')" = "$shell" ]
+}
+
+# Waits until the program's job has stopped and the shell waits at its prompt. The rest of
+# the job stops at once and the program only after its handler has given the terminal back,
+# so that the shell's notice and prompt can go to the program's screen just before the program
+# leaves it: an empty command line then shows a prompt again.
+wait_for_stopped_job() {
+  local what=$1
+  wait_until "the program to stop $what" program_stopped
+  wait_until "the shell to take the terminal back $what" shell_has_terminal
+  tm send-keys -t "$pane" Enter
+  wait_until "the shell prompt $what" prompt_is_last
+}
+
 # Types the command that runs the program in the pane's foreground. A wrapper keeps the pid of
 # the program, its exit status as a shell shows it (128 + n after death by signal n), how it
 # ended ("exit N" or "signal N", as a calling program sees it) and the terminal settings before

@@ -81,7 +81,7 @@ echo "Ctrl-Z and fg"
 run_in_pane "$binary" --lines
 wait_until "a question" waits_for_key
 tm send-keys -t "$pane" C-z
-wait_until "the shell prompt while stopped" prompt_is_last
+wait_for_stopped_job "while stopped"
 tm send-keys -t "$pane" "stty -g >$work/stty.stopped" Enter
 wait_until "the shell prompt after stty" prompt_is_last
 [ "$(cat "$work/stty.stopped")" = "$(cat "$work/stty.before")" ] ||
@@ -115,7 +115,7 @@ wait_until "a question" waits_for_key
 stty -F "$(pane_value '#{pane_tty}')" "$(cat "$work/stty.before")"
 # The whole job, as Ctrl-Z stops it.
 kill -s TSTP -- "-$(ps -o pgid= -p "$(cat "$work/pid")" | tr -d ' ')"
-wait_until "the shell prompt while stopped" prompt_is_last
+wait_for_stopped_job "while stopped"
 tm send-keys -t "$pane" fg Enter
 wait_until "the prompt again after fg" waits_for_key
 tm send-keys -t "$pane" 0

@@ -69,7 +69,7 @@ echo "Ctrl-Z and fg"
 run_in_pane "$binary"
 wait_for_question
 tm send-keys -t "$pane" C-z
-wait_until "the shell prompt while the quiz is stopped" prompt_is_last
+wait_for_stopped_job "while the quiz is stopped"
 [ "$(pane_value "$modes")" = "$shell_modes" ] ||
   fail "while stopped the terminal modes are '$(pane_value "$modes")', before '$shell_modes'"
 tm send-keys -t "$pane" fg Enter
@@ -86,7 +86,7 @@ wait_for_question
 stty -F "$(pane_value '#{pane_tty}')" "$(cat "$work/stty.before")"
 # The whole job, as Ctrl-Z stops it.
 kill -s TSTP -- "-$(ps -o pgid= -p "$(cat "$work/pid")" | tr -d ' ')"
-wait_until "the shell prompt while the quiz is stopped" prompt_is_last
+wait_for_stopped_job "while the quiz is stopped"
 tm send-keys -t "$pane" fg Enter
 wait_for_question
 tm send-keys -t "$pane" 0
