@@ -175,9 +175,13 @@ inline uint32_t halfword(const char *bytes) {
 
 // A mask of the first `length` bytes of a word, in memory order whatever the byte order.
 uint64_t firstbytes(int length) {
-  char bytes[kWordBytes] = {};
-  std::memset(bytes, 0xFF, length < 0 ? 0 : length > kWordBytes ? kWordBytes : length);
-  return word(bytes);
+  if (length <= 0) return 0;
+  if (length >= kWordBytes) return ~uint64_t{0};
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return ~uint64_t{0} << (8 * (kWordBytes - length));
+#else
+  return (uint64_t{1} << (8 * length)) - 1;
+#endif
 }
 
 inline int bucketof(uint64_t key) {
@@ -211,12 +215,13 @@ void addslot(int s, int length) {
   const char *name = liste[s].klasse;
   std::memcpy(nameindex.names[s], name, sizeof liste[s].klasse);
   nameindex.rowof[s] = static_cast<uint8_t>(s);
+  // The whole name's room, a fixed move; the mask keeps only the name's own bytes.
   char bytes[Tnameindex::kWords * kWordBytes] = {};
-  std::memcpy(bytes, name, length);
+  std::memcpy(bytes, name, sizeof liste[s].klasse);
   Tnameindex::Tprefix &prefix = nameindex.prefixes[s];
   for (int w = 0; w < Tnameindex::kWords; ++w) {
-    prefix.bytes[w] = word(bytes + w * kWordBytes);
     prefix.mask[w] = firstbytes(length - w * kWordBytes);
+    prefix.bytes[w] = word(bytes + w * kWordBytes) & prefix.mask[w];
   }
   uint8_t &head = length == 0 ? nameindex.empties
                               : nameindex.heads[bucketof(prefix.bytes[0] & nameindex.keymask)];
