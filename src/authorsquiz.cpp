@@ -23,10 +23,6 @@ std::vector<std::string> fields(const std::string &text, int most, std::vector<i
 
 namespace {
 
-// FNV-1a, for the starts of names.
-constexpr uint64_t kHashStart = 0xCBF29CE484222325ull;
-constexpr uint64_t kHashPrime = 0x100000001B3ull;
-
 // A comment line that silences rule ids: "# typwahl-check: aus ID[,ID...]".
 constexpr char kSilencer[] = "# typwahl-check: aus ";
 
@@ -81,49 +77,26 @@ void readclassnames(Quiz &quiz, const std::string &line) {
   for (size_t c = 0; c < names.size(); ++c) {
     quiz.classes.push_back({names[c], names[c].substr(0, kClassNameLength), columns[c]});
   }
+  for (const ClassName &klasse : quiz.classes) {
+    quiz.longest = std::max(quiz.longest, klasse.kept.size());
+  }
+  // A name is looked at up to the longest kept name only.
+  quiz.byPlace.assign(quiz.longest * 256, 0);
   for (size_t c = 0; c < quiz.classes.size(); ++c) {
     const std::string &kept = quiz.classes[c].kept;
-    uint64_t hash = kHashStart;
-    for (unsigned char byte : kept) hash = (hash ^ byte) * kHashPrime;
-    quiz.lengths[kept.size()] = true;
-    quiz.longest = std::max(quiz.longest, kept.size());
-    for (size_t slot = hash;; ++slot) {
-      Quiz::Prefix &prefix = quiz.prefixes[slot % Quiz::kPrefixSlots];
-      if (prefix.classes != 0 &&
-          (prefix.hash != hash || prefix.length != kept.size() ||
-           quiz.classes[static_cast<size_t>(__builtin_ctzll(prefix.classes))].kept != kept)) {
-        continue;
-      }
-      // The same kept name twice: one slot for both classes.
-      prefix = {hash, kept.size(), prefix.classes | uint64_t{1} << c};
-      break;
-    }
-  }
-}
-
-// The classes that `name` can credit, a bit each.
-uint64_t takersof(const Quiz &quiz, std::string_view name) {
-  uint64_t mask = 0;
-  uint64_t hash = kHashStart;
-  const size_t most = std::min(name.size(), quiz.longest);
-  for (size_t length = 0;; ++length) {
-    if (quiz.lengths[length]) {
-      for (size_t slot = hash;; ++slot) {
-        const Quiz::Prefix &prefix = quiz.prefixes[slot % Quiz::kPrefixSlots];
-        if (prefix.classes == 0) break;
-        if (prefix.hash != hash || prefix.length != length) continue;
-        // A hash can be shared: the name itself decides.
-        const std::string &kept =
-            quiz.classes[static_cast<size_t>(__builtin_ctzll(prefix.classes))].kept;
-        if (name.compare(0, length, kept) != 0) continue;
-        mask |= prefix.classes;
-        break;
+    const uint64_t bit = uint64_t{1} << c;
+    for (size_t place = 0; place < quiz.longest; ++place) {
+      uint64_t *row = &quiz.byPlace[place * 256];
+      if (place < kept.size()) {
+        row[static_cast<unsigned char>(kept[place])] |= bit;
+      } else {
+        for (size_t byte = 0; byte < 256; ++byte) row[byte] |= bit;
       }
     }
-    if (length == most) break;
-    hash = (hash ^ static_cast<unsigned char>(name[length])) * kHashPrime;
+    for (size_t length = kept.size(); length <= kClassNameLength; ++length) {
+      quiz.upToLength[length] |= bit;
+    }
   }
-  return mask;
 }
 
 // The question on line index `at`, with the classes each of its names can credit: looked up
@@ -155,6 +128,16 @@ void loadquestion(Quiz &quiz, size_t at) {
 }
 
 }  // namespace
+
+uint64_t takersof(const Quiz &quiz, std::string_view name) {
+  uint64_t mask = quiz.upToLength[std::min<size_t>(name.size(), kClassNameLength)];
+  const size_t most = std::min(name.size(), quiz.longest);
+  const uint64_t *row = quiz.byPlace.data();
+  for (size_t place = 0; place < most && mask != 0; ++place, row += 256) {
+    mask &= row[static_cast<unsigned char>(name[place])];
+  }
+  return mask;
+}
 
 // Empty lines where no block is open change nothing but the count, and are passed over in runs.
 bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &recent) {
@@ -259,14 +242,6 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &
   checkend(check);
   loadready(SIZE_MAX);
   return !reader.failed();
-}
-
-std::vector<size_t> classesof(uint64_t mask) {
-  std::vector<size_t> out;
-  for (size_t c = 0; mask != 0; ++c, mask >>= 1) {
-    if (mask & 1) out.push_back(c);
-  }
-  return out;
 }
 
 bool blank(const std::string &text) {

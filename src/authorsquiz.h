@@ -90,17 +90,13 @@ struct Quiz {
   std::vector<Question> questions;
   std::set<size_t> inQuestion;    // the line indexes read as part of a question block
   std::vector<Control> controls;  // the first of each shown line
-  // The kept class names by a hash of them, and the lengths they have: the classes that a name
-  // can credit (strcompare's rule) found by hashing the name's start once, up to each length.
-  struct Prefix {
-    uint64_t hash = 0;
-    size_t length = 0;
-    uint64_t classes = 0;  // 0: a free slot
-  };
-  static constexpr size_t kPrefixSlots = 256;  // a power of two, more than four per class
-  Prefix prefixes[kPrefixSlots];
-  bool lengths[kClassNameLength + 1] = {};
-  size_t longest = 0;
+  // The classes that a name can credit (strcompare's rule), found a byte of the name at a
+  // time: for each place in a kept class name and each byte there, the classes whose kept name
+  // has that byte there or has ended before; and for each length of a name, the classes whose
+  // kept name is no longer.
+  std::vector<uint64_t> byPlace;  // kClassNameLength rows of 256
+  uint64_t upToLength[kClassNameLength + 1] = {};
+  size_t longest = 0;                // the longest kept name
   size_t moreControls = 0;           // beyond the first ones
   Quizlistener *listener = nullptr;  // told of each question as it is read
 };
@@ -132,8 +128,8 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &
 // column each begins in.
 std::vector<std::string> fields(const std::string &text, int most,
                                 std::vector<int> *columns = nullptr);
-// The classes of a mask, in line order.
-std::vector<size_t> classesof(uint64_t mask);
+// The classes that `name` can credit, a bit each: those whose kept name begins it.
+uint64_t takersof(const Quiz &quiz, std::string_view name);
 // Whether `text` is blanks alone, which shows as nothing.
 bool blank(const std::string &text);
 
