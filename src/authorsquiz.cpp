@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 
+#include "src/authorsbytes.h"
 #include "src/fields.h"
 
 namespace authors {
@@ -28,33 +29,35 @@ constexpr char kSilencer[] = "# typwahl-check: aus ";
 
 // The answers of the question on line index `at`, read as the loader reads them: the slot
 // advances once per line read after a class line, and an empty line or the end stops.
-std::vector<Answer> loadslots(Quiz &quiz, size_t at) {
-  std::vector<Answer> slots;
+void loadslots(Quiz &quiz, size_t at, std::vector<Answer> &slots) {
   const size_t count = quiz.lines.size();
   auto lineat = [&](size_t i) -> const std::string & {
     static const std::string none;
     return i < count ? quiz.lines[i] : none;
   };
+  slots.reserve(kMaxAnswers);
   quiz.inQuestion.insert(at);
   size_t i = at + 1;
   for (;;) {
-    Answer slot;
+    Answer &slot = slots.emplace_back();
     if (i < count) quiz.inQuestion.insert(i);
     const std::string &text = lineat(i);
     if (!text.empty() && text[0] == '!') {
       slot.line = static_cast<long>(i + 1);
-      slot.text = text.substr(1);
+      slot.text = std::string_view(text).substr(1);
       ++i;
       if (i < count) quiz.inQuestion.insert(i);
       slot.classLine = static_cast<long>(i + 1);
-      slot.classText = lineat(i);
-      splitfields(slot.classText.c_str(), kMaxNamesPerAnswer, [&](const char *field, int length) {
-        slot.spans.emplace_back(static_cast<uint16_t>(field - slot.classText.c_str()),
-                                static_cast<uint16_t>(length));
+      const std::string &classText = lineat(i);
+      slot.classText = classText;
+      Span *spans = quiz.spans[slots.size() - 1];
+      slot.spans = spans;
+      splitfields(classText.c_str(), kMaxNamesPerAnswer, [&](const char *field, int length) {
+        spans[slot.count++] = {static_cast<uint16_t>(field - classText.c_str()),
+                               static_cast<uint16_t>(length)};
       });
       slot.atEnd = i >= count;
     }
-    slots.push_back(slot);
     ++i;
     if (i >= count || quiz.lines[i].empty()) break;
     if (slots.size() == kMaxAnswers) {
@@ -67,7 +70,6 @@ std::vector<Answer> loadslots(Quiz &quiz, size_t at) {
       break;
     }
   }
-  return slots;
 }
 
 // The classes of line 1.
@@ -106,23 +108,22 @@ void loadquestion(Quiz &quiz, size_t at) {
   if (quiz.questions.size() == kMaxQuestions) {
     // The program refuses the file for this question; its lines are still a question's, not
     // answers outside every question.
-    loadslots(quiz, at);
+    std::vector<Answer> refused;
+    loadslots(quiz, at, refused);
     return;
   }
   Question question{static_cast<long>(at + 1), quiz.lines[at].substr(1), {}};
-  question.slots = loadslots(quiz, at);
+  loadslots(quiz, at, question.slots);
   for (Answer &answer : question.slots) {
-    answer.takers.reserve(answer.names());
-    for (size_t n = 0; n < answer.names(); ++n) {
-      answer.takers.push_back(takersof(quiz, answer.view(n)));
-    }
+    answer.takers.resize(answer.names());
+    for (size_t n = 0; n < answer.names(); ++n) answer.takers[n] = takersof(quiz, answer.view(n));
   }
   quiz.listener->question(quiz, question);
   // What stays is what the checks of the whole file need: lines, and the classes credited.
   for (Answer &answer : question.slots) {
-    std::string().swap(answer.text);
-    std::string().swap(answer.classText);
-    std::vector<std::pair<uint16_t, uint16_t>>().swap(answer.spans);
+    answer.text = answer.classText = {};
+    answer.spans = nullptr;
+    answer.count = 0;
   }
   quiz.questions.push_back(std::move(question));
 }
@@ -153,7 +154,7 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &
       loadquestion(quiz, at);
       const size_t until = pending.empty() ? at + kBlockReach + 1 : pending.front();
       for (size_t j = std::max<size_t>(at, 1); j < until && j <= at + kBlockReach; ++j) {
-        if (quiz.inQuestion.count(j)) lines.kept.erase(j);
+        if (quiz.inQuestion.count(j)) lines.letgo(j);
       }
     }
   };
@@ -206,17 +207,13 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &
     // What a question, an answer or line 1 holds is shown; a control character in it is not
     // what its author sees in an editor. A zero byte ends the text the program keeps.
     if (i == 0 || text[0] == '?' || text[0] == '!') {
-      const long long shown = std::min<long long>(length, kMaxLineLength);
-      for (long long k = 0; k < shown; ++k) {
-        const unsigned char byte = static_cast<unsigned char>(text[k]);
-        if (byte < 0x20 || byte == 0x7F) {
-          if (quiz.controls.size() < kMostListed) {
-            quiz.controls.push_back({number, static_cast<int>(k + 1), byte});
-          } else {
-            ++quiz.moreControls;
-          }
-          break;
-        }
+      const size_t shown = static_cast<size_t>(std::min<long long>(length, kMaxLineLength));
+      const size_t k = firstcontrol(text, shown);
+      if (k < shown && quiz.controls.size() < kMostListed) {
+        quiz.controls.push_back(
+            {number, static_cast<int>(k + 1), static_cast<unsigned char>(text[k])});
+      } else if (k < shown) {
+        ++quiz.moreControls;
       }
     }
     if (opens) quiz.listener->questionline(number);
@@ -227,7 +224,7 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &
     const bool aboveQuestions = questions == 0 && text[0] != '\0' && above < kLinesAboveKept;
     if (i == 0 || ((inReach || aboveQuestions) && text[0] != '\0')) {
       above += aboveQuestions;
-      lines.kept.emplace(i, text);
+      lines.keep(i, text);
       if (opens && inReach) pending.push_back(i);
     } else if (text[0] == '!' && !blockLine) {
       if (lines.strays.size() < kMostListed) {
@@ -244,7 +241,7 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &
   return !reader.failed();
 }
 
-bool blank(const std::string &text) {
+bool blank(std::string_view text) {
   return text.find_first_not_of(' ') == std::string::npos;
 }
 

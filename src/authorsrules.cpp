@@ -94,6 +94,11 @@ void checknameform(long line, int column, std::string_view name, const char *wha
   }
 }
 
+// What an author may join names with instead of ';'; "und" is a word of its own.
+bool isjoin(char c) {
+  return c == ',' || c == '\t' || c == ' ';
+}
+
 // Where a name credits a class by its start while the rest holds more names, joined as an
 // author may join them: ',', a tab, blanks or "und". `taken` is the length of the class name
 // that takes the point. Returns the classes that the rest names, which get nothing, in the order
@@ -101,7 +106,7 @@ void checknameform(long line, int column, std::string_view name, const char *wha
 std::vector<size_t> namedbehind(const Quiz &quiz, std::string_view name, size_t taken) {
   std::vector<size_t> losers;
   const std::string_view rest = name.substr(taken);
-  if (rest.empty() || (rest[0] != ',' && rest[0] != '\t' && rest[0] != ' ')) return losers;
+  if (rest.empty() || !isjoin(rest[0])) return losers;
   uint64_t named = 0;
   auto close = [&](std::string_view word) {
     if (word.empty() || word == "und") return;
@@ -112,7 +117,7 @@ std::vector<size_t> namedbehind(const Quiz &quiz, std::string_view name, size_t 
   };
   size_t start = 0;
   for (size_t k = 0; k <= rest.size(); ++k) {
-    if (k == rest.size() || rest[k] == ',' || rest[k] == '\t' || rest[k] == ' ') {
+    if (k == rest.size() || isjoin(rest[k])) {
       close(rest.substr(start, k - start));
       start = k + 1;
     }
@@ -252,6 +257,15 @@ void checkcredited(const Quiz &quiz, long line, int column, std::string_view nam
                       "weitesten vorne steht");
 }
 
+// Whether a name is the common one, with nothing to tell: one class takes it, no other name is
+// joined to it behind that class's name, and it has none of the forms that checknameform tells.
+bool plainname(const Quiz &quiz, std::string_view name, uint64_t mask) {
+  if (mask == 0 || (mask & (mask - 1)) != 0) return false;
+  if (name.front() == ' ' || name.back() == ' ' || name.front() == ';') return false;
+  const size_t taken = quiz.classes[firstclass(mask)].kept.size();
+  return taken == name.size() || !isjoin(name[taken]);
+}
+
 // The names under the answers of one question; the names that credit nothing are kept in
 // `unknown` (the first ones), for what line 1 may have done wrong. A file of the largest size
 // holds 100,000 names: a name with nothing to tell costs no copy.
@@ -275,6 +289,7 @@ void checkcredits(const Quiz &quiz, const Question &question, std::vector<std::s
       const std::string_view name = answer.view(n);
       if (name.empty()) continue;  // an empty class line credits nothing, as meant
       const uint64_t mask = answer.takers[n];
+      if (plainname(quiz, name, mask)) continue;
       const int column = answer.column(n);
       checknameform(answer.classLine, column, name, "der Name", mask != 0, findings);
       if (mask == 0) {
