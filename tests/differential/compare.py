@@ -16,7 +16,8 @@ With --check, the two builds run the authors' check instead, which is meant to r
 in both: on each file alone in text, with -q and with --format=json, on standard input, and on
 the files several at a time; standard output, standard error and the exit status must be
 identical. The random files then also hold names built from the classes of line 1, so that
-names that begin with a class, join several or carry blanks and ';' are common.
+names that begin with a class, join several or carry blanks and ';' are common, and the texts
+of questions and answers mix umlauts with characters that CP437 lacks and with controls.
 """
 import os
 import random
@@ -217,6 +218,11 @@ def random_check_file(rng):
             return rng.choice([" ", ";", ""]) + klasse.swapcase()
         return klasse[:19] + rng.choice(["", "z", klasse])
 
+    for i in range(1, len(lines)):
+        if lines[i].startswith(("?", "!")) and rng.random() < 0.2:
+            # Umlauts among characters that CP437 lacks and controls, at every byte's place.
+            lines[i] = lines[i][0] + "".join(rng.choice("aäöüßx ł€–\x01\x7f\t")
+                                             for _ in range(rng.randrange(0, 40)))
     for i in range(2, len(lines)):
         if lines[i - 1].startswith("!") and rng.random() < 0.8:
             lines[i] = ";".join(name() for _ in range(rng.randrange(1, 12)))
