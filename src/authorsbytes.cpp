@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -56,7 +58,7 @@ bool isletter(unsigned char byte) {
 
 struct Bytes {
   bool utf8;
-  const std::set<long> *shown;  // the lines whose text is shown
+  const std::vector<long> *shown;  // the lines whose text is shown, in order
   Findings *findings;
   long line = 1;
   long long column = 0;  // characters of the line so far
@@ -112,7 +114,9 @@ void takeutf8(Bytes &b, unsigned char byte) {
   if (mark) return;
   ++b.column;
   if (c < 0x80 || c == utf8::kInvalid || console::unicodeToCp437(c) >= 0) return;
-  if (!b.shown->count(b.line) || b.seen.find(c) != std::u32string::npos) return;
+  if (!std::binary_search(b.shown->begin(), b.shown->end(), b.line) ||
+      b.seen.find(c) != std::u32string::npos)
+    return;
   b.seen += c;
   std::string glyph;
   console::appendUtf8(glyph, c);
@@ -165,6 +169,104 @@ void takeother(Bytes &b, unsigned char byte, unsigned char after) {
   b.before = byte;
 }
 
+bool printable(unsigned char byte) {
+  return static_cast<unsigned char>(byte - 0x20) < 0x5F;
+}
+
+// Whether `bytes` begin a character of two bytes that CP437 has, the umlauts among them.
+bool twobytesincp437(const unsigned char *bytes) {
+  if (bytes[0] < 0xC2 || bytes[0] > 0xDF || (bytes[1] & 0xC0) != 0x80) return false;
+  return console::unicodeToCp437(
+             static_cast<char32_t>((bytes[0] & 0x1F) << 6 | (bytes[1] & 0x3F))) >= 0;
+}
+
+constexpr uint64_t kHigh = 0x8080808080808080ull;
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+
+uint64_t wordat(const unsigned char *p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+// The bytes of `word` below 0x20 or 0x7F, by their high bit: the byte's high bit clear, and its
+// low seven bits less 0x20 borrowing, or plus one carrying.
+uint64_t controls(uint64_t word) {
+  const uint64_t low = word & ~kHigh;
+  return ((low + kOnes) | ~((low | kHigh) - 0x2020202020202020ull)) & kHigh & ~word;
+}
+
+// Eight bytes of printable ASCII.
+bool printable8(uint64_t word) {
+  return ((word & kHigh) | controls(word)) == 0;
+}
+
+// How many characters of two bytes that CP437 has, and printable ASCII between them, the eight
+// bytes of `word` at `p` hold: in `length` how many of its bytes they are, 8, or 7 when the
+// last begins a character. 0 when a byte needs a closer look.
+int utf8word(const unsigned char *p, uint64_t word, size_t &length) {
+  if (controls(word) != 0) return 0;
+  const uint64_t high = word & kHigh;
+  uint64_t leads = high & (word << 1);  // 0xC0 and above
+  const uint64_t continuations = high & ~(word << 1);
+  length = 8;
+  constexpr uint64_t kLast = uint64_t{0x80} << 56;
+  if (leads & kLast) {
+    leads &= ~kLast;
+    length = 7;
+  }
+  // Each character two bytes, the lead and one continuation.
+  if (continuations != leads << 8) return 0;
+  for (uint64_t each = leads; each != 0; each &= each - 1) {
+    if (!twobytesincp437(p + (__builtin_ctzll(each) >> 3))) return 0;
+  }
+  // One bit a continuation, summed into the top byte.
+  return static_cast<int>(length) - static_cast<int>(((continuations >> 7) * kOnes) >> 56);
+}
+
+// The characters from `i` on, between two characters, that change nothing but the column:
+// printable ASCII, and in a UTF-8 file characters of two bytes that CP437 has, the umlauts
+// among them. Returns where they end; `i` when the character there needs a closer look. They
+// are looked at eight bytes at a time, and byte by byte only up to where a word may do again.
+size_t plainrun(Bytes &b, const unsigned char *bytes, size_t i, size_t length) {
+  const unsigned char *p = bytes + i;
+  const unsigned char *const end = bytes + length;
+  long long characters = 0;
+  for (;;) {
+    while (end - p >= 8) {
+      const uint64_t word = wordat(p);
+      if (printable8(word)) {
+        p += 8;
+        characters += 8;
+        continue;
+      }
+      size_t plain = 0;
+      const int found = b.utf8 ? utf8word(p, word, plain) : 0;
+      if (found == 0) break;
+      p += plain;
+      characters += found;
+    }
+    const unsigned char *const stop = p + std::min<ptrdiff_t>(8, end - p);
+    while (p < stop) {
+      if (printable(*p)) {
+        ++p;
+      } else if (b.utf8 && end - p >= 2 && twobytesincp437(p)) {
+        p += 2;
+      } else {
+        break;
+      }
+      ++characters;
+    }
+    if (p < stop || p == end) break;
+  }
+  const size_t k = static_cast<size_t>(p - bytes);
+  if (k == i) return i;
+  b.atStart = false;
+  b.column += characters;
+  if (p[-1] < 0x80) b.before = p[-1];  // only what a file read as CP437 looks at
+  return k;
+}
+
 bool takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     const unsigned char byte = bytes[i];
@@ -203,15 +305,12 @@ bool takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
       continue;
     }
     b.lineStart = false;
-    // Printable ASCII between two characters changes nothing but the column.
-    if (byte >= 0x20 && byte < 0x7F && !(b.utf8 ? b.decoder.inside() : b.lineDecoder.inside())) {
-      size_t run = i + 1;
-      while (run < length && bytes[run] >= 0x20 && bytes[run] < 0x7F) ++run;
-      b.atStart = false;
-      b.column += static_cast<long long>(run - i);
-      b.before = bytes[run - 1];
-      i = run - 1;
-      continue;
+    if (!(b.utf8 ? b.decoder.inside() : b.lineDecoder.inside())) {
+      const size_t run = plainrun(b, bytes, i, length);
+      if (run > i) {
+        i = run - 1;
+        continue;
+      }
     }
     if (b.utf8) {
       takeutf8(b, byte);
@@ -243,7 +342,15 @@ bool takehole(Bytes &b, unsigned long long length) {
 
 }  // namespace
 
-bool checkbytes(int fd, bool utf8, const std::set<long> &shown, Findings &findings) {
+size_t firstcontrol(const char *text, size_t length) {
+  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text);
+  size_t k = 0;
+  while (k + 8 <= length && controls(wordat(bytes + k)) == 0) k += 8;
+  while (k < length && bytes[k] >= 0x20 && bytes[k] != 0x7F) ++k;
+  return k;
+}
+
+bool checkbytes(int fd, bool utf8, const std::vector<long> &shown, Findings &findings) {
   Bytes b;
   b.utf8 = utf8;
   b.shown = &shown;

@@ -7,12 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "console/output.h"
 #include "src/authorsbytes.h"
@@ -140,13 +141,16 @@ Report checkone(const char *name, const Tcheckoptions &options) {
   if (read) {
     findings.endsilencers();
     rules.checkfile(quiz);
-    std::set<long> shown = {1};
+    std::vector<long> shown = {1};
     for (const Question &question : quiz.questions) {
-      shown.insert(question.line);
+      shown.push_back(question.line);
       for (const Answer &answer : question.slots) {
-        if (answer.line) shown.insert(answer.line);
+        if (answer.line) shown.push_back(answer.line);
       }
     }
+    // Nearly in order already: a question can stand where the block above has its class line.
+    std::sort(shown.begin(), shown.end());
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
     read = checkbytes(bytesfd, utf8, shown, findings);
   }
   if (checkhook) checkhook(name);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 
+#include "src/authorsbytes.h"
 #include "src/fields.h"
 
 namespace authors {
@@ -23,42 +24,40 @@ std::vector<std::string> fields(const std::string &text, int most, std::vector<i
 
 namespace {
 
-// FNV-1a, for the starts of names.
-constexpr uint64_t kHashStart = 0xCBF29CE484222325ull;
-constexpr uint64_t kHashPrime = 0x100000001B3ull;
-
 // A comment line that silences rule ids: "# typwahl-check: aus ID[,ID...]".
 constexpr char kSilencer[] = "# typwahl-check: aus ";
 
 // The answers of the question on line index `at`, read as the loader reads them: the slot
 // advances once per line read after a class line, and an empty line or the end stops.
-std::vector<Answer> loadslots(Quiz &quiz, size_t at) {
-  std::vector<Answer> slots;
+void loadslots(Quiz &quiz, size_t at, std::vector<Answer> &slots) {
   const size_t count = quiz.lines.size();
   auto lineat = [&](size_t i) -> const std::string & {
     static const std::string none;
     return i < count ? quiz.lines[i] : none;
   };
+  slots.reserve(kMaxAnswers);
   quiz.inQuestion.insert(at);
   size_t i = at + 1;
   for (;;) {
-    Answer slot;
+    Answer &slot = slots.emplace_back();
     if (i < count) quiz.inQuestion.insert(i);
     const std::string &text = lineat(i);
     if (!text.empty() && text[0] == '!') {
       slot.line = static_cast<long>(i + 1);
-      slot.text = text.substr(1);
+      slot.text = std::string_view(text).substr(1);
       ++i;
       if (i < count) quiz.inQuestion.insert(i);
       slot.classLine = static_cast<long>(i + 1);
-      slot.classText = lineat(i);
-      splitfields(slot.classText.c_str(), kMaxNamesPerAnswer, [&](const char *field, int length) {
-        slot.spans.emplace_back(static_cast<uint16_t>(field - slot.classText.c_str()),
-                                static_cast<uint16_t>(length));
+      const std::string &classText = lineat(i);
+      slot.classText = classText;
+      Span *spans = quiz.spans[slots.size() - 1];
+      slot.spans = spans;
+      splitfields(classText.c_str(), kMaxNamesPerAnswer, [&](const char *field, int length) {
+        spans[slot.count++] = {static_cast<uint16_t>(field - classText.c_str()),
+                               static_cast<uint16_t>(length)};
       });
       slot.atEnd = i >= count;
     }
-    slots.push_back(slot);
     ++i;
     if (i >= count || quiz.lines[i].empty()) break;
     if (slots.size() == kMaxAnswers) {
@@ -71,7 +70,6 @@ std::vector<Answer> loadslots(Quiz &quiz, size_t at) {
       break;
     }
   }
-  return slots;
 }
 
 // The classes of line 1.
@@ -81,49 +79,26 @@ void readclassnames(Quiz &quiz, const std::string &line) {
   for (size_t c = 0; c < names.size(); ++c) {
     quiz.classes.push_back({names[c], names[c].substr(0, kClassNameLength), columns[c]});
   }
+  for (const ClassName &klasse : quiz.classes) {
+    quiz.longest = std::max(quiz.longest, klasse.kept.size());
+  }
+  // A name is looked at up to the longest kept name only.
+  quiz.byPlace.assign(quiz.longest * 256, 0);
   for (size_t c = 0; c < quiz.classes.size(); ++c) {
     const std::string &kept = quiz.classes[c].kept;
-    uint64_t hash = kHashStart;
-    for (unsigned char byte : kept) hash = (hash ^ byte) * kHashPrime;
-    quiz.lengths[kept.size()] = true;
-    quiz.longest = std::max(quiz.longest, kept.size());
-    for (size_t slot = hash;; ++slot) {
-      Quiz::Prefix &prefix = quiz.prefixes[slot % Quiz::kPrefixSlots];
-      if (prefix.classes != 0 &&
-          (prefix.hash != hash || prefix.length != kept.size() ||
-           quiz.classes[static_cast<size_t>(__builtin_ctzll(prefix.classes))].kept != kept)) {
-        continue;
-      }
-      // The same kept name twice: one slot for both classes.
-      prefix = {hash, kept.size(), prefix.classes | uint64_t{1} << c};
-      break;
-    }
-  }
-}
-
-// The classes that `name` can credit, a bit each.
-uint64_t takersof(const Quiz &quiz, std::string_view name) {
-  uint64_t mask = 0;
-  uint64_t hash = kHashStart;
-  const size_t most = std::min(name.size(), quiz.longest);
-  for (size_t length = 0;; ++length) {
-    if (quiz.lengths[length]) {
-      for (size_t slot = hash;; ++slot) {
-        const Quiz::Prefix &prefix = quiz.prefixes[slot % Quiz::kPrefixSlots];
-        if (prefix.classes == 0) break;
-        if (prefix.hash != hash || prefix.length != length) continue;
-        // A hash can be shared: the name itself decides.
-        const std::string &kept =
-            quiz.classes[static_cast<size_t>(__builtin_ctzll(prefix.classes))].kept;
-        if (name.compare(0, length, kept) != 0) continue;
-        mask |= prefix.classes;
-        break;
+    const uint64_t bit = uint64_t{1} << c;
+    for (size_t place = 0; place < quiz.longest; ++place) {
+      uint64_t *row = &quiz.byPlace[place * 256];
+      if (place < kept.size()) {
+        row[static_cast<unsigned char>(kept[place])] |= bit;
+      } else {
+        for (size_t byte = 0; byte < 256; ++byte) row[byte] |= bit;
       }
     }
-    if (length == most) break;
-    hash = (hash ^ static_cast<unsigned char>(name[length])) * kHashPrime;
+    for (size_t length = kept.size(); length <= kClassNameLength; ++length) {
+      quiz.upToLength[length] |= bit;
+    }
   }
-  return mask;
 }
 
 // The question on line index `at`, with the classes each of its names can credit: looked up
@@ -133,28 +108,37 @@ void loadquestion(Quiz &quiz, size_t at) {
   if (quiz.questions.size() == kMaxQuestions) {
     // The program refuses the file for this question; its lines are still a question's, not
     // answers outside every question.
-    loadslots(quiz, at);
+    std::vector<Answer> refused;
+    loadslots(quiz, at, refused);
     return;
   }
   Question question{static_cast<long>(at + 1), quiz.lines[at].substr(1), {}};
-  question.slots = loadslots(quiz, at);
+  loadslots(quiz, at, question.slots);
   for (Answer &answer : question.slots) {
-    answer.takers.reserve(answer.names());
-    for (size_t n = 0; n < answer.names(); ++n) {
-      answer.takers.push_back(takersof(quiz, answer.view(n)));
-    }
+    answer.takers.resize(answer.names());
+    for (size_t n = 0; n < answer.names(); ++n) answer.takers[n] = takersof(quiz, answer.view(n));
   }
   quiz.listener->question(quiz, question);
   // What stays is what the checks of the whole file need: lines, and the classes credited.
   for (Answer &answer : question.slots) {
-    std::string().swap(answer.text);
-    std::string().swap(answer.classText);
-    std::vector<std::pair<uint16_t, uint16_t>>().swap(answer.spans);
+    answer.text = answer.classText = {};
+    answer.spans = nullptr;
+    answer.count = 0;
   }
   quiz.questions.push_back(std::move(question));
 }
 
 }  // namespace
+
+uint64_t takersof(const Quiz &quiz, std::string_view name) {
+  uint64_t mask = quiz.upToLength[std::min<size_t>(name.size(), kClassNameLength)];
+  const size_t most = std::min(name.size(), quiz.longest);
+  const uint64_t *row = quiz.byPlace.data();
+  for (size_t place = 0; place < most && mask != 0; ++place, row += 256) {
+    mask &= row[static_cast<unsigned char>(name[place])];
+  }
+  return mask;
+}
 
 // Empty lines where no block is open change nothing but the count, and are passed over in runs.
 bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &recent) {
@@ -170,7 +154,7 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &
       loadquestion(quiz, at);
       const size_t until = pending.empty() ? at + kBlockReach + 1 : pending.front();
       for (size_t j = std::max<size_t>(at, 1); j < until && j <= at + kBlockReach; ++j) {
-        if (quiz.inQuestion.count(j)) lines.kept.erase(j);
+        if (quiz.inQuestion.count(j)) lines.letgo(j);
       }
     }
   };
@@ -223,17 +207,13 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &
     // What a question, an answer or line 1 holds is shown; a control character in it is not
     // what its author sees in an editor. A zero byte ends the text the program keeps.
     if (i == 0 || text[0] == '?' || text[0] == '!') {
-      const long long shown = std::min<long long>(length, kMaxLineLength);
-      for (long long k = 0; k < shown; ++k) {
-        const unsigned char byte = static_cast<unsigned char>(text[k]);
-        if (byte < 0x20 || byte == 0x7F) {
-          if (quiz.controls.size() < kMostListed) {
-            quiz.controls.push_back({number, static_cast<int>(k + 1), byte});
-          } else {
-            ++quiz.moreControls;
-          }
-          break;
-        }
+      const size_t shown = static_cast<size_t>(std::min<long long>(length, kMaxLineLength));
+      const size_t k = firstcontrol(text, shown);
+      if (k < shown && quiz.controls.size() < kMostListed) {
+        quiz.controls.push_back(
+            {number, static_cast<int>(k + 1), static_cast<unsigned char>(text[k])});
+      } else if (k < shown) {
+        ++quiz.moreControls;
       }
     }
     if (opens) quiz.listener->questionline(number);
@@ -244,7 +224,7 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &
     const bool aboveQuestions = questions == 0 && text[0] != '\0' && above < kLinesAboveKept;
     if (i == 0 || ((inReach || aboveQuestions) && text[0] != '\0')) {
       above += aboveQuestions;
-      lines.kept.emplace(i, text);
+      lines.keep(i, text);
       if (opens && inReach) pending.push_back(i);
     } else if (text[0] == '!' && !blockLine) {
       if (lines.strays.size() < kMostListed) {
@@ -261,15 +241,7 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &
   return !reader.failed();
 }
 
-std::vector<size_t> classesof(uint64_t mask) {
-  std::vector<size_t> out;
-  for (size_t c = 0; mask != 0; ++c, mask >>= 1) {
-    if (mask & 1) out.push_back(c);
-  }
-  return out;
-}
-
-bool blank(const std::string &text) {
+bool blank(std::string_view text) {
   return text.find_first_not_of(' ') == std::string::npos;
 }
 

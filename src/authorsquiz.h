@@ -4,10 +4,10 @@
 // classes that each of its names can credit.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,18 +20,22 @@
 
 namespace authors {
 
+// Start and length of a name in its class line.
+using Span = std::pair<uint16_t, uint16_t>;
+
 struct Answer {
   long line = 0;       // the answer line; 0 for a slot that the loader passes without an answer
-  std::string text;    // without its '!'
   long classLine = 0;  // the line below the answer line
-  // The class line once, and where each name stands in it: a file of the largest size holds
-  // 100,000 names.
-  std::string classText;
-  std::vector<std::pair<uint16_t, uint16_t>> spans;  // start and length of each name
-  size_t names() const { return spans.size(); }
-  std::string name(size_t n) const { return std::string(view(n)); }
+  // While the question is checked, and only then: its lines are kept as long, and these are
+  // views of them. The class line once, and where each name stands in it: a file of the
+  // largest size holds 100,000 names.
+  std::string_view text;  // without its '!'
+  std::string_view classText;
+  const Span *spans = nullptr;  // in Quiz::spans
+  size_t count = 0;
+  size_t names() const { return count; }
   std::string_view view(size_t n) const {
-    return std::string_view(classText).substr(spans[n].first, spans[n].second);
+    return classText.substr(spans[n].first, spans[n].second);
   }
   int column(size_t n) const { return spans[n].first + 1; }
   std::vector<uint64_t> takers;  // for each name, the classes whose row it can credit, a bit each
@@ -40,8 +44,8 @@ struct Answer {
 
 struct Question {
   long line;
-  std::string text;  // without its '?'
-  std::vector<Answer> slots;
+  std::string text;           // without its '?'
+  std::vector<Answer> slots;  // at most kMaxAnswers
 };
 
 struct ClassName {
@@ -65,6 +69,24 @@ struct Lines {
   std::vector<size_t> strays;          // answer lines out of every block's reach, the first ones
   size_t moreStrays = 0;               // and how many beyond those
 
+  // Keeps line index `i`. The lines let go are taken again, with their rooms: a block's lines
+  // come and go by the thousand.
+  void keep(size_t i, const char *text) {
+    if (spare_.empty()) {
+      kept.emplace(i, text);
+      return;
+    }
+    auto node = std::move(spare_.back());
+    spare_.pop_back();
+    node.key() = i;
+    node.mapped().assign(text);
+    kept.insert(std::move(node));
+  }
+  void letgo(size_t i) {
+    auto node = kept.extract(i);
+    if (!node.empty()) spare_.push_back(std::move(node));
+  }
+
   // The text of line index `i`; empty for a line not kept.
   const std::string &operator[](size_t i) const {
     static const std::string none;
@@ -72,6 +94,9 @@ struct Lines {
     return found == kept.end() ? none : found->second;
   }
   size_t size() const { return count; }
+
+ private:
+  std::vector<std::map<size_t, std::string>::node_type> spare_;
 };
 
 // A control character in a line that is shown: where, and which.
@@ -84,25 +109,39 @@ struct Control {
 class Quizlistener;
 
 // The file as the check has read it so far.
+// Line indexes, each once, in order. They come nearly in order: most go at the end.
+class Lineset {
+ public:
+  void insert(size_t i) {
+    if (lines_.empty() || i > lines_.back()) {
+      lines_.push_back(i);
+      return;
+    }
+    auto at = std::lower_bound(lines_.begin(), lines_.end(), i);
+    if (*at != i) lines_.insert(at, i);
+  }
+  size_t count(size_t i) const { return std::binary_search(lines_.begin(), lines_.end(), i); }
+
+ private:
+  std::vector<size_t> lines_;
+};
+
 struct Quiz {
   Lines lines;
   std::vector<ClassName> classes;
   std::vector<Question> questions;
-  std::set<size_t> inQuestion;    // the line indexes read as part of a question block
+  Lineset inQuestion;             // the line indexes read as part of a question block
   std::vector<Control> controls;  // the first of each shown line
-  // The kept class names by a hash of them, and the lengths they have: the classes that a name
-  // can credit (strcompare's rule) found by hashing the name's start once, up to each length.
-  struct Prefix {
-    uint64_t hash = 0;
-    size_t length = 0;
-    uint64_t classes = 0;  // 0: a free slot
-  };
-  static constexpr size_t kPrefixSlots = 256;  // a power of two, more than four per class
-  Prefix prefixes[kPrefixSlots];
-  bool lengths[kClassNameLength + 1] = {};
-  size_t longest = 0;
-  size_t moreControls = 0;           // beyond the first ones
-  Quizlistener *listener = nullptr;  // told of each question as it is read
+  // The classes that a name can credit (strcompare's rule), found a byte of the name at a
+  // time: for each place in a kept class name and each byte there, the classes whose kept name
+  // has that byte there or has ended before; and for each length of a name, the classes whose
+  // kept name is no longer.
+  std::vector<uint64_t> byPlace;  // kClassNameLength rows of 256
+  uint64_t upToLength[kClassNameLength + 1] = {};
+  size_t longest = 0;                           // the longest kept name
+  Span spans[kMaxAnswers][kMaxNamesPerAnswer];  // of the question being checked, by slot
+  size_t moreControls = 0;                      // beyond the first ones
+  Quizlistener *listener = nullptr;             // told of each question as it is read
 };
 
 // What the reading hands on as it goes, so that a question is checked while its lines are
@@ -132,9 +171,9 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &
 // column each begins in.
 std::vector<std::string> fields(const std::string &text, int most,
                                 std::vector<int> *columns = nullptr);
-// The classes of a mask, in line order.
-std::vector<size_t> classesof(uint64_t mask);
+// The classes that `name` can credit, a bit each: those whose kept name begins it.
+uint64_t takersof(const Quiz &quiz, std::string_view name);
 // Whether `text` is blanks alone, which shows as nothing.
-bool blank(const std::string &text);
+bool blank(std::string_view text);
 
 }  // namespace authors

@@ -15,14 +15,9 @@
 namespace authors {
 namespace {
 
-// The classes whose row a credited name can go to: those whose kept name begins it. Which of
-// them takes the point depends on the order of the results at that moment.
-std::vector<size_t> candidates(const Quiz &quiz, const std::string &name) {
-  std::vector<size_t> out;
-  for (size_t c = 0; c < quiz.classes.size(); ++c) {
-    if (isprefix(quiz.classes[c].kept, name)) out.push_back(c);
-  }
-  return out;
+// The first class of a mask, in line order.
+size_t firstclass(uint64_t mask) {
+  return static_cast<size_t>(__builtin_ctzll(mask));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -80,52 +75,54 @@ void checkclassnames(const Quiz &quiz, Findings &findings) {
 
 // What is wrong with the form of a name on line 1 or under an answer, whichever it is. A
 // blank at the end of a name that still credits its class is harmless: a note.
-void checknameform(long line, int column, const std::string &name, const char *what, bool credits,
+void checknameform(long line, int column, std::string_view name, const char *what, bool credits,
                    Findings &findings) {
   if (name.empty()) return;
-  if (name.front() == ' ') {
-    findings.warnat(line, column, "leerzeichen",
-                    std::string(what) + " " + quoted(name) + " hat ein Leerzeichen am Anfang");
-  } else if (name.back() == ' ') {
+  const bool blankFirst = name.front() == ' ', blankLast = name.back() == ' ';
+  const bool semicolon = name.front() == ';';
+  if (!blankFirst && !blankLast && !semicolon) return;  // the common name, told without a copy
+  const std::string shown = std::string(what) + " " + quoted(std::string(name));
+  if (blankFirst) {
+    findings.warnat(line, column, "leerzeichen", shown + " hat ein Leerzeichen am Anfang");
+  } else if (blankLast) {
     findings.add(line, column + static_cast<int>(name.size()) - 1, credits ? kHinweis : kWarnung,
-                 "leerzeichen-am-ende",
-                 std::string(what) + " " + quoted(name) + " hat ein Leerzeichen am Ende");
+                 "leerzeichen-am-ende", shown + " hat ein Leerzeichen am Ende");
   }
-  if (name.front() == ';') {
+  if (semicolon) {
     findings.warnat(line, column, "semikolon",
-                    std::string(what) + " " + quoted(name) +
-                        " beginnt mit ';': steht ';' doppelt oder am Zeilenanfang?");
+                    shown + " beginnt mit ';': steht ';' doppelt oder am Zeilenanfang?");
   }
 }
 
+// What an author may join names with instead of ';'; "und" is a word of its own.
+bool isjoin(char c) {
+  return c == ',' || c == '\t' || c == ' ';
+}
+
 // Where a name credits a class by its start while the rest holds more names, joined as an
-// author may join them: ',', a tab, blanks or "und". Returns the column of the first join and
-// the classes that the rest names, which get nothing.
-bool splitbyothers(const Quiz &quiz, const std::string &name, size_t taken, size_t *at,
-                   std::vector<size_t> *losers) {
-  const std::string rest = name.substr(taken);
-  if (rest.empty() || std::string(",\t ").find(rest[0]) == std::string::npos) return false;
-  *at = taken;
-  std::string word;
-  auto close = [&] {
-    if (word.empty() || word == "und") {
-      word.clear();
-      return;
+// author may join them: ',', a tab, blanks or "und". `taken` is the length of the class name
+// that takes the point. Returns the classes that the rest names, which get nothing, in the order
+// they are named.
+std::vector<size_t> namedbehind(const Quiz &quiz, std::string_view name, size_t taken) {
+  std::vector<size_t> losers;
+  const std::string_view rest = name.substr(taken);
+  if (rest.empty() || !isjoin(rest[0])) return losers;
+  uint64_t named = 0;
+  auto close = [&](std::string_view word) {
+    if (word.empty() || word == "und") return;
+    for (uint64_t mask = takersof(quiz, word) & ~named; mask != 0; mask &= mask - 1) {
+      losers.push_back(firstclass(mask));
     }
-    for (size_t c : candidates(quiz, word)) {
-      if (std::find(losers->begin(), losers->end(), c) == losers->end()) losers->push_back(c);
-    }
-    word.clear();
+    named |= takersof(quiz, word);
   };
-  for (char ch : rest) {
-    if (ch == ',' || ch == '\t' || ch == ' ') {
-      close();
-    } else {
-      word += ch;
+  size_t start = 0;
+  for (size_t k = 0; k <= rest.size(); ++k) {
+    if (k == rest.size() || isjoin(rest[k])) {
+      close(rest.substr(start, k - start));
+      start = k + 1;
     }
   }
-  close();
-  return !losers->empty();
+  return losers;
 }
 
 // A separator other than ';' between the class names of line 1: the class line is then one
@@ -198,93 +195,107 @@ void foldintoline1(Findings &findings, const char *cause) {
   findings.keepfirst();
 }
 
+// A name that credits nothing; the first such names are kept in `unknown`, for what line 1 may
+// have done wrong.
+void checkunknown(const Quiz &quiz, long line, int column, std::string_view view,
+                  std::vector<std::string> &unknown, Findings &findings) {
+  const std::string name(view);
+  std::string text =
+      "der Name " + quoted(name) + " passt zu keiner Klasse in Zeile 1 und bringt keinen Punkt";
+  int shown = 0;
+  for (const ClassName &klasse : quiz.classes) {
+    std::string how = nearness(name, klasse.kept);
+    if (how.empty() || shown == 3) continue;
+    text += (shown++ ? ", " : "; vielleicht gemeint: ") + quoted(klasse.full) + " (" + how + ")";
+  }
+  findings.warnat(line, column, "name-ohne-klasse", text);
+  if (unknown.size() < 256 && std::find(unknown.begin(), unknown.end(), name) == unknown.end()) {
+    unknown.push_back(name);
+  }
+}
+
+// A name that credits the classes of `mask`: more names joined into it, and more than one class
+// that can take its point.
+void checkcredited(const Quiz &quiz, long line, int column, std::string_view name, uint64_t mask,
+                   Findings &findings) {
+  // The point goes to the class with the longest name, the first of them in line 1.
+  size_t longest = firstclass(mask);
+  for (uint64_t rest = mask & (mask - 1); rest != 0; rest &= rest - 1) {
+    const size_t c = firstclass(rest);
+    if (quiz.classes[c].kept.size() > quiz.classes[longest].kept.size()) longest = c;
+  }
+  const size_t taken = quiz.classes[longest].kept.size();
+  const std::vector<size_t> losers = namedbehind(quiz, name, taken);
+  if (!losers.empty()) {
+    std::string lost;
+    for (size_t l = 0; l < losers.size(); ++l) {
+      lost += (l ? ", " : "") + quoted(quiz.classes[losers[l]].full);
+    }
+    findings.warnat(line, column + static_cast<int>(taken), "name-mit-trenner",
+                    "der Name " + quoted(std::string(name)) + " bringt nur der Klasse " +
+                        quoted(quiz.classes[longest].full) + " einen Punkt, " + lost +
+                        (losers.size() == 1 ? " geht" : " gehen") +
+                        " leer aus: Namen werden mit ';' getrennt");
+  }
+  if ((mask & (mask - 1)) == 0) return;  // one class alone: no choice between classes
+  // A class written twice in line 1 is one finding there (klasse-doppelt), not a choice.
+  std::vector<size_t> distinct;
+  for (; mask != 0; mask &= mask - 1) {
+    const size_t t = firstclass(mask);
+    bool seen = false;
+    for (size_t d : distinct) seen = seen || quiz.classes[d].kept == quiz.classes[t].kept;
+    if (!seen) distinct.push_back(t);
+  }
+  if (distinct.size() < 2) return;
+  std::string text = "der Name " + quoted(std::string(name)) + " passt zu mehreren Klassen:";
+  for (size_t t = 0; t < distinct.size(); ++t) {
+    text += (t ? ", " : " ") + quoted(quiz.classes[distinct[t]].full);
+  }
+  findings.warnat(line, column, "name-mehrdeutig",
+                  text +
+                      "; den Punkt bekommt die, die in der Ergebnisliste zu diesem Zeitpunkt am "
+                      "weitesten vorne steht");
+}
+
+// Whether a name is the common one, with nothing to tell: one class takes it, no other name is
+// joined to it behind that class's name, and it has none of the forms that checknameform tells.
+bool plainname(const Quiz &quiz, std::string_view name, uint64_t mask) {
+  if (mask == 0 || (mask & (mask - 1)) != 0) return false;
+  if (name.front() == ' ' || name.back() == ' ' || name.front() == ';') return false;
+  const size_t taken = quiz.classes[firstclass(mask)].kept.size();
+  return taken == name.size() || !isjoin(name[taken]);
+}
+
 // The names under the answers of one question; the names that credit nothing are kept in
-// `unknown` (the first ones), for what line 1 may have done wrong.
+// `unknown` (the first ones), for what line 1 may have done wrong. A file of the largest size
+// holds 100,000 names: a name with nothing to tell costs no copy.
 void checkcredits(const Quiz &quiz, const Question &question, std::vector<std::string> &unknown,
                   Findings &findings) {
-  {
-    for (const Answer &answer : question.slots) {
-      if (answer.line == 0) continue;
-      if (answer.atEnd) {
-        findings.warn(answer.line, "klassenzeile-fehlt",
-                      "die letzte Antwort hat keine Klassenzeile: sie wird angezeigt, bringt "
-                      "aber keiner Klasse einen Punkt");
-        continue;
-      }
-      const bool answerAsClassLine = answer.classText[0] == '!';
-      if (answerAsClassLine) {
-        findings.warn(answer.classLine, "klassenzeile-fehlt",
-                      "die Klassenzeile beginnt mit '!': fehlt die Klassenzeile der Antwort "
-                      "davor?");
-      }
-      for (size_t n = 0; n < answer.names(); ++n) {
-        const std::string_view view = answer.view(n);
-        if (answerAsClassLine && n == 0) continue;
-        if (view.empty()) continue;  // an empty class line credits nothing, as meant
-        // The common name: one class takes it, whole, and it has none of the forms below.
-        const uint64_t mask = answer.takers[n];
-        if (mask != 0 && (mask & (mask - 1)) == 0) {
-          const size_t kept = quiz.classes[static_cast<size_t>(__builtin_ctzll(mask))].kept.size();
-          if (view.size() == kept && view.front() != ' ' && view.back() != ' ' &&
-              view.front() != ';') {
-            continue;
-          }
-        }
-        const std::string name(view);
-        const int column = answer.column(n);
-        std::vector<size_t> takers = classesof(answer.takers[n]);
-        checknameform(answer.classLine, column, name, "der Name", !takers.empty(), findings);
-        if (takers.empty()) {
-          std::string text = "der Name " + quoted(name) +
-                             " passt zu keiner Klasse in Zeile 1 und bringt keinen Punkt";
-          int shown = 0;
-          for (const ClassName &klasse : quiz.classes) {
-            std::string how = nearness(name, klasse.kept);
-            if (how.empty() || shown == 3) continue;
-            text += (shown++ ? ", " : "; vielleicht gemeint: ") + quoted(klasse.full) + " (" + how +
-                    ")";
-          }
-          findings.warnat(answer.classLine, column, "name-ohne-klasse", text);
-          if (unknown.size() < 256 &&
-              std::find(unknown.begin(), unknown.end(), name) == unknown.end()) {
-            unknown.push_back(name);
-          }
-          continue;
-        }
-        size_t longest = takers[0];
-        for (size_t t : takers) {
-          if (quiz.classes[t].kept.size() > quiz.classes[longest].kept.size()) longest = t;
-        }
-        size_t at = 0;
-        std::vector<size_t> losers;
-        if (splitbyothers(quiz, name, quiz.classes[longest].kept.size(), &at, &losers)) {
-          std::string lost;
-          for (size_t l = 0; l < losers.size(); ++l) {
-            lost += (l ? ", " : "") + quoted(quiz.classes[losers[l]].full);
-          }
-          findings.warnat(answer.classLine, column + static_cast<int>(at), "name-mit-trenner",
-                          "der Name " + quoted(name) + " bringt nur der Klasse " +
-                              quoted(quiz.classes[longest].full) + " einen Punkt, " + lost +
-                              (losers.size() == 1 ? " geht" : " gehen") +
-                              " leer aus: Namen werden mit ';' getrennt");
-        }
-        // A class written twice in line 1 is one finding there (klasse-doppelt), not a choice.
-        std::vector<size_t> distinct;
-        for (size_t t : takers) {
-          bool seen = false;
-          for (size_t d : distinct) seen = seen || quiz.classes[d].kept == quiz.classes[t].kept;
-          if (!seen) distinct.push_back(t);
-        }
-        if (distinct.size() > 1) {
-          std::string text = "der Name " + quoted(name) + " passt zu mehreren Klassen:";
-          for (size_t t = 0; t < distinct.size(); ++t) {
-            text += (t ? ", " : " ") + quoted(quiz.classes[distinct[t]].full);
-          }
-          findings.warnat(answer.classLine, column, "name-mehrdeutig",
-                          text +
-                              "; den Punkt bekommt die, die in der Ergebnisliste zu diesem "
-                              "Zeitpunkt am weitesten vorne steht");
-        }
+  for (const Answer &answer : question.slots) {
+    if (answer.line == 0) continue;
+    if (answer.atEnd) {
+      findings.warn(answer.line, "klassenzeile-fehlt",
+                    "die letzte Antwort hat keine Klassenzeile: sie wird angezeigt, bringt "
+                    "aber keiner Klasse einen Punkt");
+      continue;
+    }
+    const bool answerAsClassLine = !answer.classText.empty() && answer.classText[0] == '!';
+    if (answerAsClassLine) {
+      findings.warn(answer.classLine, "klassenzeile-fehlt",
+                    "die Klassenzeile beginnt mit '!': fehlt die Klassenzeile der Antwort "
+                    "davor?");
+    }
+    for (size_t n = answerAsClassLine ? 1 : 0; n < answer.names(); ++n) {
+      const std::string_view name = answer.view(n);
+      if (name.empty()) continue;  // an empty class line credits nothing, as meant
+      const uint64_t mask = answer.takers[n];
+      if (plainname(quiz, name, mask)) continue;
+      const int column = answer.column(n);
+      checknameform(answer.classLine, column, name, "der Name", mask != 0, findings);
+      if (mask == 0) {
+        checkunknown(quiz, answer.classLine, column, name, unknown, findings);
+      } else {
+        checkcredited(quiz, answer.classLine, column, name, mask, findings);
       }
     }
   }
@@ -374,16 +385,24 @@ void checkstrayanswers(const Quiz &quiz, Findings &findings) {
   }
 }
 
+// `text` into `to`, cut to fit as the dialogue's records cut it.
+template <size_t N>
+void copycut(char (&to)[N], std::string_view text) {
+  const size_t length = std::min(text.size(), N - 1);
+  std::memcpy(to, text.data(), length);
+  to[length] = '\0';
+}
+
 // The row of the prompt under the question, laid out by the dialogue's own code in the screen
-// model alone.
+// model alone. The dialogue shows the question's text and the answers' up to the first empty
+// one: only those are written, not the whole record of 20 KB.
 int promptrow(const Question &question) {
   static console::NullFrontend nowhere;
   static Tquestion shown;
-  std::memset(&shown, 0, sizeof shown);
-  std::snprintf(shown.quest, sizeof shown.quest, "%s", question.text.c_str());
-  for (size_t i = 0; i < question.slots.size() && i < kMaxAnswers; ++i) {
-    std::snprintf(shown.answer[i].answ, sizeof shown.answer[i].answ, "%s",
-                  question.slots[i].text.c_str());
+  copycut(shown.quest, question.text);
+  for (size_t i = 0; i <= kMaxAnswers; ++i) {
+    copycut(shown.answer[i].answ,
+            i < question.slots.size() && i < kMaxAnswers ? question.slots[i].text : "");
   }
   const console::Attachment laidout(&nowhere);
   showquestion(shown);
@@ -447,31 +466,36 @@ void notedesign(const Quiz &quiz, const Question &question, std::vector<uint64_t
                 uint64_t &credited, Findings &findings) {
   if (always.empty()) always.assign(quiz.classes.size(), ~uint64_t{0});
   {
-    std::vector<const Answer *> answers;
+    // At most kMaxAnswers: the loader stops there.
+    const Answer *answers[kMaxAnswers];
+    uint64_t credits[kMaxAnswers];
+    size_t count = 0;
     for (const Answer &answer : question.slots) {
-      if (answer.line != 0) answers.push_back(&answer);
+      if (answer.line != 0) answers[count++] = &answer;
     }
-    if (answers.size() == 1) {
+    if (count == 1) {
       findings.note(question.line, 0, "eine-antwort",
                     "die Frage hat nur eine Antwort: es gibt nichts zu w\xC3\xA4hlen");
     }
-    std::vector<uint64_t> credits;
-    for (const Answer *answer : answers) {
+    for (size_t a = 0; a < count; ++a) {
       // The point of a name goes to the first of its classes in the list's order at the time;
       // for these hints, to the first in line 1.
       uint64_t classes = 0;
-      for (uint64_t mask : answer->takers) classes |= mask & (~mask + 1);
-      for (size_t c : classesof(classes)) always[c] &= classes & ~(uint64_t{1} << c);
+      for (uint64_t mask : answers[a]->takers) classes |= mask & (~mask + 1);
+      for (uint64_t each = classes; each != 0; each &= each - 1) {
+        const size_t c = firstclass(each);
+        always[c] &= classes & ~(uint64_t{1} << c);
+      }
       credited |= classes;
-      credits.push_back(classes);
+      credits[a] = classes;
     }
-    if (answers.size() > 1 &&
-        std::all_of(credits.begin(), credits.end(), [&](uint64_t c) { return c == credits[0]; })) {
+    if (count > 1 &&
+        std::all_of(credits, credits + count, [&](uint64_t c) { return c == credits[0]; })) {
       findings.note(question.line, 0, "keine-wahl",
                     "alle Antworten der Frage bringen denselben Klassen Punkte: die Wahl "
                     "\xC3\xA4ndert nichts");
     }
-    for (size_t a = 0; a < answers.size(); ++a) {
+    for (size_t a = 0; a < count; ++a) {
       for (size_t b = 0; b < a; ++b) {
         if (answers[a]->text != answers[b]->text) continue;
         findings.note(answers[a]->line, 0, "antwort-doppelt",
@@ -491,7 +515,7 @@ void notealone(const Quiz &quiz, const std::vector<uint64_t> &always, uint64_t c
                   "die Klasse " + quoted(quiz.classes[c].full) +
                       " kann nie allein vorne stehen: jede Antwort, die ihr einen Punkt bringt, "
                       "bringt auch " +
-                      quoted(quiz.classes[classesof(always[c])[0]].full) + " einen");
+                      quoted(quiz.classes[firstclass(always[c])].full) + " einen");
   }
 }
 

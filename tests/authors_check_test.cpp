@@ -310,6 +310,48 @@ TEST(Check, QuestionsBeyondTheLimitAreOneFault) {
   EXPECT_EQ(kCheckFaults, checked.status);
 }
 
+// The column of a character is counted in characters, whatever stands before it on the line:
+// runs of ASCII and umlauts of every length, so that the character falls on each place of the
+// words of eight bytes that the reading takes at once, a two-byte character across their ends.
+TEST(Check, AColumnCountsTheCharactersBeforeIt) {
+  struct Case {
+    const char *before;  // repeated from none to 17 times
+    int characters;      // the characters of one `before`
+    const char *at;      // the character whose column is told
+    const char *finding;
+  };
+  const Case cases[] = {
+      {"a", 1, "\xC5\x82", "Warnung: das Zeichen '\xC5\x82' (U+0142)"},
+      {"\xC3\xA4", 1, "\xC5\x82", "Warnung: das Zeichen '\xC5\x82' (U+0142)"},
+      {"a\xC3\xB6", 2, "\xC5\x82", "Warnung: das Zeichen '\xC5\x82' (U+0142)"},
+      {"ab \xC3\x9F", 4, "\xE2\x82\xAC", "Warnung: das Zeichen '\xE2\x82\xAC' (U+20AC)"},
+      {"\xC3\x9C\xC3\x9C\xC3\x9Cxyz", 6, "\xE2\x80\x93",
+       "Hinweis: das Zeichen '\xE2\x80\x93' (U+2013)"},
+      {"\xC3\xBCx", 2, "\x01", "Warnung: das Steuerzeichen \\x01"},
+      {"abc", 3, "\x7F", "Warnung: das Steuerzeichen \\x7F"},
+      {"\xC3\xA4", 1, "\x1F", "Warnung: das Steuerzeichen \\x1F"},
+  };
+  harness::ScratchFolder folder;
+  for (const Case &c : cases) {
+    for (int times = 0; times < 18; ++times) {
+      std::string line = "!";
+      for (int i = 0; i < times; ++i) line += c.before;
+      folder.write("c.dat", "Nord;Ost\n?Wohin\n" + line + c.at + "\xC3\xA4 Ende\nNord\n");
+      const std::string column = std::to_string(2 + times * c.characters);
+      char *text = nullptr;
+      size_t size = 0;
+      FILE *out = open_memstream(&text, &size);
+      checkquiz("c.dat", out);
+      std::fclose(out);
+      const std::string report(text, size);
+      std::free(text);
+      EXPECT_NE(std::string::npos, report.find("c.dat:3:" + column + ": " + c.finding))
+          << c.before << " " << times << " times:\n"
+          << report;
+    }
+  }
+}
+
 TEST(Check, AFileThatCannotBeReadIsAFault) {
   harness::ScratchFolder folder;
   ASSERT_TRUE(std::filesystem::create_directory("ordner"));

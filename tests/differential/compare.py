@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """Plays question files through two builds of typwahl and compares what they show.
 
-  compare.py OLD NEW [--random N] [--seed S] FILE_OR_FOLDER...
+  compare.py OLD NEW [--check] [--random N] [--seed S] FILE_OR_FOLDER...
 
 Each file (a fuzz corpus entry: the question file, optionally "--keys--" and the keys) is
 played by both builds in plain mode with the clock frozen, and the frames, the messages on
@@ -11,9 +11,17 @@ current reader reads it where the two are meant to differ: a line end after a la
 one, and in a UTF-8 file the stand-ins for characters that CP437 lacks. With --random, N files
 of random question blocks, junk lines, CR LF, Ctrl-Z, UTF-8 and limits just inside and outside
 are compared as well. Prints the counts; exits 1 on the first difference, keeping its files.
+
+With --check, the two builds run the authors' check instead, which is meant to report the same
+in both: on each file alone in text, with -q and with --format=json, on standard input, and on
+the files several at a time; standard output, standard error and the exit status must be
+identical. The random files then also hold names built from the classes of line 1, so that
+names that begin with a class, join several or carry blanks and ';' are common, and the texts
+of questions and answers mix umlauts with characters that CP437 lacks and with controls.
 """
 import os
 import random
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -153,15 +161,124 @@ def random_file(rng):
     return raw, keys
 
 
+def run_check(binary, args, folder, stdin=b"", locale="C.UTF-8"):
+    result = subprocess.run([binary, "--check"] + args, cwd=folder, input=stdin,
+                            capture_output=True, timeout=300,
+                            env={"LC_ALL": locale, "PATH": os.environ["PATH"]})
+    return result.returncode, result.stdout, result.stderr
+
+
+CHECK_FORMS = [[], ["-q"], ["--format=json"], ["-q", "--format=json"]]
+
+
+def compare_check(old, new, names, folder, what):
+    """Both builds' check of the files `names` in `folder`: each form, and each file on standard
+    input and in the C locale as well when there is one file."""
+    runs = [(form + names, b"", "C.UTF-8") for form in CHECK_FORMS]
+    if len(names) == 1:
+        with open(os.path.join(folder, names[0]), "rb") as f:
+            data = f.read()
+        runs += [(["-"], data, "C.UTF-8"), (["--format=json", "-"], data, "C.UTF-8"),
+                 (names, b"", "C")]
+    for args, stdin, locale in runs:
+        old_run = run_check(old, args, folder, stdin, locale)
+        new_run = run_check(new, args, folder, stdin, locale)
+        if old_run != new_run:
+            print("DIFFERENT: %s (typwahl --check %s, LC_ALL=%s)" % (what, " ".join(args), locale))
+            return False
+    STATUSES[new_run[0]] = STATUSES.get(new_run[0], 0) + 1
+    return True
+
+
+def random_check_file(rng):
+    """A random file whose class lines mostly name the classes of line 1: whole, cut, with more
+    behind them, joined by ',', blanks or "und", in other letter case or with blanks at the
+    ends."""
+    raw, _ = random_file(rng)
+    if rng.random() < 0.2:
+        return raw
+    text = raw.decode("utf-8", "replace")
+    end = "\r\n" if "\r\n" in text else "\n"
+    lines = text.split(end)
+    classes = [c for c in lines[0].split(";") if c] or ["Nord"]
+
+    def name():
+        klasse = rng.choice(classes)
+        kind = rng.random()
+        if kind < 0.35:
+            return klasse
+        if kind < 0.55:
+            return klasse + rng.choice(["x", "er", "abcdefghijklmnopqrst", " ", "  "])
+        if kind < 0.7:
+            join = rng.choice([",", ", ", "\t", " ", " und ", ",,"])
+            return join.join([klasse] + [rng.choice(classes) for _ in range(rng.randrange(1, 3))])
+        if kind < 0.8:
+            return klasse[: rng.randrange(0, len(klasse) + 1)]
+        if kind < 0.9:
+            return rng.choice([" ", ";", ""]) + klasse.swapcase()
+        return klasse[:19] + rng.choice(["", "z", klasse])
+
+    for i in range(1, len(lines)):
+        if lines[i].startswith(("?", "!")) and rng.random() < 0.2:
+            # Umlauts among characters that CP437 lacks and controls, at every byte's place.
+            lines[i] = lines[i][0] + "".join(rng.choice("aäöüßx ł€–\x01\x7f\t")
+                                             for _ in range(rng.randrange(0, 40)))
+    for i in range(2, len(lines)):
+        if lines[i - 1].startswith("!") and rng.random() < 0.8:
+            lines[i] = ";".join(name() for _ in range(rng.randrange(1, 12)))
+    if rng.random() < 0.1:
+        lines[0] = ";".join(classes + [rng.choice(classes)[:3]])
+    return end.join(lines).encode("utf-8" if rng.random() < 0.7 else "cp437", "replace")
+
+
+def main_check(old, new, count, seed, files):
+    """The --check mode."""
+    compared = 0
+    with tempfile.TemporaryDirectory() as work:
+        def each(names, folder, what):
+            if not compare_check(old, new, names, folder, what):
+                keep = tempfile.mkdtemp(prefix="typwahl-difference-")
+                for name in names:
+                    shutil.copy(os.path.join(folder, name), keep)
+                print("kept in " + keep)
+                sys.exit(1)
+
+        batch = []
+        for path in files:
+            folder, name = os.path.split(os.path.abspath(path))
+            each([name], folder, path)
+            batch.append(os.path.abspath(path))
+            compared += 1
+        for start in range(0, len(batch), 7):
+            each(batch[start:start + 7], work, "files %d to %d" % (start, start + 6))
+        rng = random.Random(seed)
+        names = []
+        for n in range(count):
+            name = "random%d.dat" % n
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(random_check_file(rng))
+            each([name], work, "random file %d (seed %d)" % (n, seed))
+            names.append(name)
+            compared += 1
+            if len(names) == 5:
+                each(names, work, "random files %d to %d (seed %d)" % (n - 4, n, seed))
+                names = []
+    print("%d files checked, all identical; exit status 0: %d, 1: %d, 3: %d"
+          % (compared, STATUSES.get(0, 0), STATUSES.get(1, 0), STATUSES.get(3, 0)))
+
+
 def main():
     args = sys.argv[1:]
     if len(args) < 2:
         sys.exit(__doc__)
     old, new = os.path.abspath(args[0]), os.path.abspath(args[1])
-    count, seed, paths = 0, 1, []
+    count, seed, paths, check = 0, 1, [], False
     i = 2
     while i < len(args):
-        if args[i] == "--random":
+        if args[i] == "--check":
+            check = True
+            i += 1
+        elif args[i] == "--random":
             count = int(args[i + 1])
             i += 2
         elif args[i] == "--seed":
@@ -176,6 +293,9 @@ def main():
             files += [os.path.join(path, f) for f in sorted(os.listdir(path))]
         else:
             files.append(path)
+    if check:
+        main_check(old, new, count, seed, files)
+        return
     compared = 0
     with tempfile.TemporaryDirectory() as work:
         for path in files:
