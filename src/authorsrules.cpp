@@ -389,7 +389,8 @@ void checkstrayanswers(const Quiz &quiz, Findings &findings) {
 template <size_t N>
 void copycut(char (&to)[N], std::string_view text) {
   const size_t length = std::min(text.size(), N - 1);
-  std::memcpy(to, text.data(), length);
+  // An empty view may have no data at all, which memcpy must not be given.
+  if (length > 0) std::memcpy(to, text.data(), length);
   to[length] = '\0';
 }
 
