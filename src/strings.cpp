@@ -104,102 +104,102 @@ bool movesTheCursorItself(const char *s, size_t length) {
   return std::memchr(s, '\t', length) != nullptr || std::memchr(s, '\n', length) != nullptr;
 }
 
-// Prints a text in which the cursor's way is known without asking the console: no tabs, no line
-// feeds. The words are decided a row at a time, and they go to the console a run at a time, all
-// those up to the next move, which lie one after the other in the text.
-class KnownWayPrinter {
- public:
-  KnownWayPrinter(const char *s, size_t length, int minx, int maxx)
-      : s_(s), length_(length), minx_(minx), maxx_(maxx) {}
+// A text in which the cursor's way is known without asking the console, being printed: no tabs,
+// no line feeds. The words are decided a row at a time, and they go to the console a run at a
+// time, all those up to the next move, which lie one after the other in the text.
+struct Tknownway {
+  const char *s;
+  size_t length;
+  int minx, maxx;
+  int column;
+  int row;
+  size_t runstart;  // where the bytes taken but not yet put begin
+  size_t next;      // where the next word begins
+};
 
-  void print() {
-    for (;;) {
-      ptrdiff_t last = lastFittingEnd();
-      if (last >= static_cast<ptrdiff_t>(length_)) {
-        // The rest fits where it stands, the empty word behind its last blank too.
-        take(length_ - next_);
-        break;
-      }
-      take(fittingEnd(last) - next_);
-      if (next_ == length_ ? putLastWord() : putWord()) break;
-    }
-    flush();
+// How far a word from `next` on may reach (to its blank or the terminator) and still pass the
+// test of putword unmoved, reckoned from the cursor's column now, a column for each byte. The
+// cursor stands no further right than that reckoning when it gets to a later word, as a wrap
+// only takes it back to column 1: every word that ends by there fits as well.
+ptrdiff_t lastfittingend(const Tknownway &way) {
+  return static_cast<ptrdiff_t>(way.next) + way.maxx - way.column;
+}
+
+// Where the words from `next` on that end no later than `last` (before the terminator) end,
+// their last blank included; `next` when not even the first does.
+size_t fittingend(const Tknownway &way, ptrdiff_t last) {
+  const char *first = way.s + way.next + 1;  // a word's first byte is its own even when blank
+  ptrdiff_t count = last - static_cast<ptrdiff_t>(way.next);
+  if (count <= 0) return way.next;
+  const char *blank = static_cast<const char *>(memrchr(first, ' ', static_cast<size_t>(count)));
+  if (blank == nullptr) return way.next;
+  // In a run of blanks every other one begins a word of its own, from the run's first on: the
+  // word ends at the blank before it.
+  const char *runStart = blank;
+  while (runStart > first && runStart[-1] == ' ') --runStart;
+  if ((blank - runStart) % 2 != 0) --blank;
+  return static_cast<size_t>(blank - way.s) + 1;
+}
+
+void flush(Tknownway &way) {
+  if (way.next != way.runstart) console::put(way.s + way.runstart, way.next - way.runstart);
+  way.runstart = way.next;
+}
+
+// The next `count` bytes join the run, and the cursor moves past them.
+void take(Tknownway &way, size_t count) {
+  advance(way.column, way.row, count);
+  way.next += count;
+}
+
+void newrow(Tknownway &way) {
+  flush(way);
+  console::moveTo(way.minx, way.row + 1);
+  way.column = console::column();
+  way.row = console::row();
+}
+
+// The word at `next` by the rule for one word: moved to the next row when it does not fit, a
+// long one printed whole with its first piece of a SHORTSTRING alone deciding. Returns whether
+// it was the text's last.
+bool putword(Tknownway &way) {
+  const char *from = way.s + way.next;
+  const void *blank = std::memchr(from + 1, ' ', way.length - way.next - 1);
+  size_t end =
+      blank != nullptr ? static_cast<size_t>(static_cast<const char *>(blank) - way.s) : way.length;
+  size_t length = end - way.next;
+  if (way.maxx - way.column < static_cast<int>(std::min<size_t>(length, kMaxNameLength))) {
+    newrow(way);
   }
-
- private:
-  // How far a word from next_ on may reach (to its blank or the terminator) and still pass the
-  // test of putWord unmoved, reckoned from the cursor's column now, a column for each byte. The
-  // cursor stands no further right than that reckoning when it gets to a later word, as a wrap
-  // only takes it back to column 1: every word that ends by there fits as well.
-  ptrdiff_t lastFittingEnd() const { return static_cast<ptrdiff_t>(next_) + maxx_ - column_; }
-
-  // Where the words from next_ on that end no later than `last` (before the terminator) end,
-  // their last blank included; next_ when not even the first does.
-  size_t fittingEnd(ptrdiff_t last) const {
-    const char *first = s_ + next_ + 1;  // a word's first byte is its own even when blank
-    ptrdiff_t count = last - static_cast<ptrdiff_t>(next_);
-    if (count <= 0) return next_;
-    const char *blank = static_cast<const char *>(memrchr(first, ' ', static_cast<size_t>(count)));
-    if (blank == nullptr) return next_;
-    // In a run of blanks every other one begins a word of its own, from the run's first on: the
-    // word ends at the blank before it.
-    const char *runStart = blank;
-    while (runStart > first && runStart[-1] == ' ') --runStart;
-    if ((blank - runStart) % 2 != 0) --blank;
-    return static_cast<size_t>(blank - s_) + 1;
-  }
-
-  // The word at next_ by the rule for one word: moved to the next row when it does not fit, a
-  // long one printed whole with its first piece of a SHORTSTRING alone deciding. Returns whether
-  // it was the text's last.
-  bool putWord() {
-    const char *from = s_ + next_;
-    const void *blank = std::memchr(from + 1, ' ', length_ - next_ - 1);
-    size_t end =
-        blank != nullptr ? static_cast<size_t>(static_cast<const char *>(blank) - s_) : length_;
-    size_t length = end - next_;
-    if (maxx_ - column_ < static_cast<int>(std::min<size_t>(length, kMaxNameLength))) newRow();
-    if (end == length_) {
-      take(length);
-      return true;
-    }
-    take(length + 1);  // the blank behind the word is the one printed after it
-    return false;
-  }
-
-  // The empty word behind a text's last blank, or of an empty text: it moves when the cursor
-  // stands past maxx.
-  bool putLastWord() {
-    if (maxx_ - column_ < 0) newRow();
+  if (end == way.length) {
+    take(way, length);
     return true;
   }
+  take(way, length + 1);  // the blank behind the word is the one printed after it
+  return false;
+}
 
-  void newRow() {
-    flush();
-    console::moveTo(minx_, row_ + 1);
-    column_ = console::column();
-    row_ = console::row();
+// The empty word behind a text's last blank, or of an empty text: it moves when the cursor
+// stands past maxx.
+bool putlastword(Tknownway &way) {
+  if (way.maxx - way.column < 0) newrow(way);
+  return true;
+}
+
+void putknownway(const char *s, size_t length, int minx, int maxx) {
+  Tknownway way = {s, length, minx, maxx, console::column(), console::row(), 0, 0};
+  for (;;) {
+    ptrdiff_t last = lastfittingend(way);
+    if (last >= static_cast<ptrdiff_t>(way.length)) {
+      // The rest fits where it stands, the empty word behind its last blank too.
+      take(way, way.length - way.next);
+      break;
+    }
+    take(way, fittingend(way, last) - way.next);
+    if (way.next == way.length ? putlastword(way) : putword(way)) break;
   }
-
-  // The next `count` bytes join the run, and the cursor moves past them.
-  void take(size_t count) {
-    advance(column_, row_, count);
-    next_ += count;
-  }
-
-  void flush() {
-    if (next_ != runStart_) console::put(s_ + runStart_, next_ - runStart_);
-    runStart_ = next_;
-  }
-
-  const char *s_;
-  size_t length_;
-  int minx_, maxx_;
-  int column_ = console::column();
-  int row_ = console::row();
-  size_t runStart_ = 0;  // where the bytes taken but not yet put begin
-  size_t next_ = 0;      // where the next word begins
-};
+  flush(way);
+}
 
 // Prints a text with tabs or line feeds: each word goes at once, and the console is asked where
 // the cursor stands.
@@ -242,7 +242,7 @@ void putstring(const char *s, int minx, int maxx) {
   if (movesTheCursorItself(s, length)) {
     putAskingTheCursor(s, minx, maxx);
   } else {
-    KnownWayPrinter(s, length, minx, maxx).print();
+    putknownway(s, length, minx, maxx);
   }
   // The blank behind the last word, then the line end.
   console::put(" \n", 2);
