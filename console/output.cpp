@@ -42,17 +42,6 @@ void appendConverted(std::string &out, iconv_t converter, const char *utf8, size
   out.append(buffer, result - buffer);
 }
 
-constexpr uint64_t kOnes = 0x0101010101010101u;
-
-// Whether each of the 8 bytes of `word` lies in 0x20 .. 0x7E.
-bool printableAscii(uint64_t word) {
-  auto anyZero = [](uint64_t x) { return ((x - kOnes) & ~x & (kOnes << 7)) != 0; };
-  bool high = (word & (kOnes << 7)) != 0;
-  // Below 0x20: with no high bit set, subtracting 0x20 from each byte borrows exactly there.
-  bool low = ((word - 0x20 * kOnes) & ~word & (kOnes << 7)) != 0;
-  return !high && !low && !anyZero(word ^ (0x7F * kOnes));
-}
-
 // How many of the `count` bytes at `bytes` are printable ASCII (0x20 .. 0x7E) before the
 // first that is not.
 int printableRun(const unsigned char *bytes, int count) {

@@ -19,6 +19,7 @@
 #include "console/cp437.h"
 #include "console/utf8.h"
 #include "src/questionfile.h"
+#include "src/textscan.h"
 
 namespace authors {
 namespace {
@@ -181,7 +182,6 @@ bool twobytesincp437(const unsigned char *bytes) {
 }
 
 constexpr uint64_t kHigh = 0x8080808080808080ull;
-constexpr uint64_t kOnes = 0x0101010101010101ull;
 
 uint64_t wordat(const unsigned char *p) {
   uint64_t word;
@@ -189,23 +189,11 @@ uint64_t wordat(const unsigned char *p) {
   return word;
 }
 
-// The bytes of `word` below 0x20 or 0x7F, by their high bit: the byte's high bit clear, and its
-// low seven bits less 0x20 borrowing, or plus one carrying.
-uint64_t controls(uint64_t word) {
-  const uint64_t low = word & ~kHigh;
-  return ((low + kOnes) | ~((low | kHigh) - 0x2020202020202020ull)) & kHigh & ~word;
-}
-
-// Eight bytes of printable ASCII.
-bool printable8(uint64_t word) {
-  return ((word & kHigh) | controls(word)) == 0;
-}
-
 // How many characters of two bytes that CP437 has, and printable ASCII between them, the eight
 // bytes of `word` at `p` hold: in `length` how many of its bytes they are, 8, or 7 when the
 // last begins a character. 0 when a byte needs a closer look.
 int utf8word(const unsigned char *p, uint64_t word, size_t &length) {
-  if (controls(word) != 0) return 0;
+  if (console::controlBytes(word) != 0) return 0;
   const uint64_t high = word & kHigh;
   uint64_t leads = high & (word << 1);  // 0xC0 and above
   const uint64_t continuations = high & ~(word << 1);
@@ -221,7 +209,7 @@ int utf8word(const unsigned char *p, uint64_t word, size_t &length) {
     if (!twobytesincp437(p + (__builtin_ctzll(each) >> 3))) return 0;
   }
   // One bit a continuation, summed into the top byte.
-  return static_cast<int>(length) - static_cast<int>(((continuations >> 7) * kOnes) >> 56);
+  return static_cast<int>(length) - static_cast<int>(counttopbits(continuations));
 }
 
 // The characters from `i` on, between two characters, that change nothing but the column:
@@ -235,7 +223,7 @@ size_t plainrun(Bytes &b, const unsigned char *bytes, size_t i, size_t length) {
   for (;;) {
     while (end - p >= 8) {
       const uint64_t word = wordat(p);
-      if (printable8(word)) {
+      if (console::printableAscii(word)) {
         p += 8;
         characters += 8;
         continue;
@@ -345,7 +333,7 @@ bool takehole(Bytes &b, unsigned long long length) {
 size_t firstcontrol(const char *text, size_t length) {
   const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text);
   size_t k = 0;
-  while (k + 8 <= length && controls(wordat(bytes + k)) == 0) k += 8;
+  while (k + 8 <= length && console::controlBytes(wordat(bytes + k)) == 0) k += 8;
   while (k < length && bytes[k] >= 0x20 && bytes[k] != 0x7F) ++k;
   return k;
 }

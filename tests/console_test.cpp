@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -188,6 +189,37 @@ TEST(Utf8Decoder, TakesOnlyTheShortestFormOfEachCharacter) {
        "! U+0041 "},  // a continuation without a lead
   };
   for (const Case &c : cases) EXPECT_EQ(c.expected, decoded(c.bytes)) << c.bytes;
+}
+
+// The word-wide test of control bytes marks exactly the bytes below 0x20 and 0x7F, in each of
+// the eight places, whatever stands beside them.
+TEST(Cp437, ControlBytesOfAWordAreThoseBelowBlankAndDelete) {
+  const struct {
+    unsigned char byte;
+    bool control;
+  } cases[] = {{0x00, true},  {0x09, true}, {0x1F, true},  {0x20, false}, {0x41, false},
+               {0x7E, false}, {0x7F, true}, {0x80, false}, {0x9F, false}, {0xFF, false}};
+  for (const auto &c : cases) {
+    for (unsigned char beside : {0x00, 0x20, 0x7F, 0xFF}) {
+      for (int place = 0; place < 8; ++place) {
+        unsigned char bytes[8];
+        std::memset(bytes, beside, sizeof bytes);
+        bytes[place] = c.byte;
+        uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        unsigned char marks[8];
+        const uint64_t found = console::controlBytes(word);
+        std::memcpy(marks, &found, sizeof marks);
+        const bool besideIsControl = beside < 0x20 || beside == 0x7F;
+        for (int k = 0; k < 8; ++k) {
+          const bool expected = k == place ? c.control : besideIsControl;
+          EXPECT_EQ(expected ? 0x80 : 0x00, marks[k]) << int(c.byte) << " " << place << " " << k;
+        }
+        EXPECT_EQ(!c.control && c.byte < 0x80 && beside == 0x20, console::printableAscii(word))
+            << int(c.byte) << " " << int(beside) << " " << place;
+      }
+    }
+  }
 }
 
 TEST(Cp437, RoundTripsEveryByteBeyondAscii) {
