@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "console/cp437.h"
 #include "src/records.h"
+#include "text/cp437.h"
 
 namespace largest {
 namespace {

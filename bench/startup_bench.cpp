@@ -26,13 +26,13 @@
 
 #include "bench/largest.h"
 #include "console/console.h"
-#include "src/authorscheck.h"
-#include "src/check.h"
-#include "src/questions.h"
-#include "src/scoring.h"
-#include "src/screens.h"
-#include "src/questionfile.h"
-#include "src/typwahl.h"
+#include "src/authors/check.h"
+#include "src/questionfile/linerules.h"
+#include "src/questionfile/questionfile.h"
+#include "src/quiz/questions.h"
+#include "src/quiz/scoring.h"
+#include "src/quiz/screens.h"
+#include "src/quiz/typwahl.h"
 
 namespace {
 

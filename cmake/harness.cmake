@@ -4,4 +4,4 @@
 include_guard(GLOBAL)
 
 add_library(quiz_harness STATIC ${PROJECT_SOURCE_DIR}/tests/harness.cpp)
-target_link_libraries(quiz_harness PUBLIC quiz)
+target_link_libraries(quiz_harness PUBLIC authors quiz questionfile console text)

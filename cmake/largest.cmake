@@ -4,7 +4,7 @@
 include_guard(GLOBAL)
 
 add_library(largest_file STATIC ${PROJECT_SOURCE_DIR}/bench/largest.cpp)
-target_link_libraries(largest_file PUBLIC console)
+target_link_libraries(largest_file PUBLIC console text)
 
 add_executable(make_largest ${PROJECT_SOURCE_DIR}/bench/make_largest.cpp)
 target_link_libraries(make_largest PRIVATE largest_file)

@@ -16,7 +16,7 @@
 
 #include "console/keys.h"
 #include "console/signals.h"
-#include "console/utf8.h"
+#include "text/utf8.h"
 
 namespace console {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/output.h"
+#include "text/output.h"
 
 namespace console {
 

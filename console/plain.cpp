@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace console {
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace console {
 

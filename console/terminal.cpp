@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/keys.h"
-#include "console/output.h"
-#include "console/safetext.h"
 #include "console/signals.h"
+#include "text/cp437.h"
+#include "text/output.h"
+#include "text/safetext.h"
 
 namespace console {
 namespace {

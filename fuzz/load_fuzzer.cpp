@@ -20,11 +20,11 @@
 #include "fuzz/folder.h"
 #include "fuzz/input.h"
 #include "fuzz/text.h"
-#include "src/check.h"
-#include "src/checklines.h"
-#include "src/questions.h"
-#include "src/questionfile.h"
-#include "src/typwahl.h"
+#include "src/authors/blocklines.h"
+#include "src/questionfile/linerules.h"
+#include "src/questionfile/questionfile.h"
+#include "src/quiz/questions.h"
+#include "src/quiz/typwahl.h"
 
 namespace {
 

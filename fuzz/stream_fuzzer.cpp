@@ -11,7 +11,7 @@
 #include "fuzz/folder.h"
 #include "fuzz/input.h"
 #include "fuzz/text.h"
-#include "src/questionfile.h"
+#include "src/questionfile/questionfile.h"
 
 namespace {
 

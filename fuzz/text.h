@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/questionfile.h"
+#include "src/questionfile/questionfile.h"
 
 namespace fuzzinput {
 

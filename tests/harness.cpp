@@ -12,8 +12,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "src/questions.h"
-#include "src/typwahl.h"
+#include "src/quiz/questions.h"
+#include "src/quiz/typwahl.h"
 
 namespace harness {
 namespace {

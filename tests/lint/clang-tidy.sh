@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The program's code (src/ and console/) passes clang-tidy with the checks of the root's
+# The program's code (src/, console/ and text/) passes clang-tidy with the checks of the root's
 # .clang-tidy and no finding.
 #
 #   bash tests/lint/clang-tidy.sh SOURCE_DIR BUILD_DIR
@@ -19,7 +19,7 @@ fi
 [ -f "$build/compile_commands.json" ] || { echo "no compile_commands.json in $build" >&2; exit 1; }
 
 cd "$top"
-mapfile -t sources < <(git ls-files 'src/*.cpp' 'console/*.cpp' 2>/dev/null || find src console -name '*.cpp')
+mapfile -t sources < <(git ls-files 'src/*.cpp' 'console/*.cpp' 'text/*.cpp' 2>/dev/null || find src console text -name '*.cpp')
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 # One process a file, as many at once as there are cores.

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""No include cycle among the files of src/ and console/.
+"""No include cycle among the files of src/, console/ and text/.
 
     python3 tests/lint/include_cycles.py [SOURCE_DIR]
 
@@ -14,7 +14,7 @@ import pathlib
 import re
 import sys
 
-FOLDERS = ("src", "console")
+FOLDERS = ("src", "src/quiz", "src/questionfile", "src/authors", "src/app", "console", "text")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""The README's tables of files match the tree: every source file of src/ and console/ is named
+"""The README's tables of files match the tree: every source file of the folders of src/, console/ and text/ is named
 in its folder's table, and every name there is a file of that folder.
 
     python3 tests/lint/readme_files.py [SOURCE_DIR]
@@ -13,7 +13,7 @@ import pathlib
 import re
 import sys
 
-FOLDERS = ("src", "console")
+FOLDERS = ("src/quiz", "src/questionfile", "src/authors", "src/app", "console", "text")
 ROW = re.compile(r"^\|\s*`([^`]+)`\s*\|")
 
 
@@ -22,7 +22,7 @@ def tables(readme):
     named = {folder: [] for folder in FOLDERS}
     folder = None
     for line in readme.splitlines():
-        heading = re.match(r"^`([a-z]+)/` — ", line)
+        heading = re.match(r"^`([a-z/]+)/` — ", line)
         if heading:
             folder = heading.group(1) if heading.group(1) in named else None
             continue

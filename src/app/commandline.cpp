@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: MIT
+// The command line: options read with getopt_long; the authors' check, the usage and the
+// version written here.
+#include "src/app/commandline.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "src/authors/check.h"
+#include "src/quiz/typwahl.h"
+#include "text/output.h"
+#include "text/safetext.h"
+
+#ifndef TYPWAHL_VERSION
+#define TYPWAHL_VERSION "unbekannt"
+#endif
+
+namespace {
+
+const char kUsage[] =
+    "Aufruf: typwahl [-l] [DATEI]\n"
+    "        typwahl --check [-q] [--format=json] [DATEI|-]...\n"
+    "\n"
+    "Ein Typ-Quiz für ein Textterminal von 80 × 25 Zeichen. Ohne DATEI wird\n"
+    "typwahl.dat im aktuellen Ordner gelesen.\n"
+    "\n"
+    "  -l, --lines     spielt zeilenweise, ohne Bildschirmaufbau: jede Frage, jede\n"
+    "                  Antwort und jeder Zwischenstand in einer eigenen Zeile, für\n"
+    "                  Screenreader und Braillezeilen\n"
+    "  -c, --check     prüft die Fragendatei, ohne das Quiz zu starten, und meldet\n"
+    "                  Fehler, Warnungen und Hinweise mit Zeilennummer;\n"
+    "                  Rückgabewert 0 ohne Fehler und Warnungen, 1 bei Fehlern\n"
+    "                  oder einer unlesbaren Datei, 3 bei Warnungen ohne Fehler\n"
+    "  -q, --quiet     die Prüfung ohne Hinweise\n"
+    "      --format=json  die Befunde der Prüfung als ein JSON-Dokument\n"
+    "  -h, --help      zeigt diese Hilfe\n"
+    "  -V, --version   zeigt Programmnamen und Version\n"
+    "\n"
+    "Bei falschem Aufruf ist der Rückgabewert 2.\n";
+
+// Writes a UTF-8 text in the locale's character set, as the screen's glyphs are written.
+void writetext(FILE *out, const std::string &utf8) {
+  if (std::fputs(console::GlyphWriter().encode(utf8).c_str(), out) == EOF) {
+    console::outputFailed(stderr, errno);
+  }
+}
+
+// The argument that getopt_long refused, for the message about it.
+std::string refusedoption(char **argv) {
+  const char *given = argv[optind - 1];
+  if (optopt != 0 && std::strncmp(given, "--", 2) != 0) {
+    return console::safename(std::string("-") + char(optopt));
+  }
+  return console::safename(given);
+}
+
+}  // namespace
+
+CommandLine readcommandline(int argc, char **argv) {
+  static const option kOptions[] = {
+      {"check", no_argument, nullptr, 'c'},
+      {"lines", no_argument, nullptr, 'l'},
+      {"quiet", no_argument, nullptr, 'q'},
+      {"format", required_argument, nullptr, 'f'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {nullptr, 0, nullptr, 0},
+  };
+  CommandLine command;
+  command.file = kQuestionFile;
+  opterr = 0;  // the messages are German, and written here
+  int option;
+  while ((option = getopt_long(argc, argv, "clhqV", kOptions, nullptr)) != -1) {
+    switch (option) {
+      case 'c':
+        if (command.action == CommandLine::kPlay) command.action = CommandLine::kCheck;
+        break;
+      case 'l':
+        command.lines = true;
+        break;
+      case 'q':
+        command.quiet = true;
+        break;
+      case 'f':
+        if (std::strcmp(optarg, "json") == 0 || std::strcmp(optarg, "text") == 0) {
+          command.json = std::strcmp(optarg, "json") == 0;
+        } else if (command.action != CommandLine::kMisuse) {
+          command.action = CommandLine::kMisuse;
+          command.misuse =
+              "unbekanntes Format '" + console::safename(optarg) + "' (json oder text)";
+        }
+        break;
+      case 'h':
+        if (command.action != CommandLine::kMisuse) command.action = CommandLine::kHelp;
+        break;
+      case 'V':
+        if (command.action == CommandLine::kPlay || command.action == CommandLine::kCheck) {
+          command.action = CommandLine::kVersion;
+        }
+        break;
+      default:
+        if (command.action != CommandLine::kMisuse) {
+          const std::string given = refusedoption(argv);
+          command.misuse =
+              given.find('=') != std::string::npos && given.compare(0, 2, "--") == 0
+                  ? "die Option '" + given.substr(0, given.find('=')) + "' erwartet keinen Wert"
+                  : "unbekannte Option '" + given + "'";
+          command.action = CommandLine::kMisuse;
+        }
+    }
+  }
+  if (optind < argc) command.file = argv[optind];
+  if (command.action == CommandLine::kCheck) {
+    for (int i = optind; i < argc; ++i) command.files.push_back(argv[i]);
+    if (command.files.empty()) command.files.push_back(command.file);
+  } else if ((command.quiet || command.json) && command.action == CommandLine::kPlay) {
+    command.action = CommandLine::kMisuse;
+    command.misuse = std::string("die Option '") + (command.quiet ? "--quiet" : "--format") +
+                     "' gilt nur mit '--check'";
+  }
+  if (optind + 1 < argc && command.action != CommandLine::kMisuse &&
+      command.action != CommandLine::kCheck) {
+    command.action = CommandLine::kMisuse;
+    command.misuse =
+        "nur eine DATEI erlaubt, '" + console::safename(argv[optind + 1]) + "' ist zu viel";
+  }
+  return command;
+}
+
+// Carries out what is not playing; returns the exit status.
+int runcommand(const CommandLine &command) {
+  switch (command.action) {
+    case CommandLine::kCheck:
+      return checkquizzes(command.files, {command.quiet, command.json}, stdout);
+    case CommandLine::kHelp:
+      writetext(stdout, kUsage);
+      return 0;
+    case CommandLine::kVersion:
+      writetext(stdout, "typwahl " TYPWAHL_VERSION "\n");
+      return 0;
+    default:
+      writetext(stderr, "typwahl: " + command.misuse + "\n" + kUsage);
+      return 2;
+  }
+}

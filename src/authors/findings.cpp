@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+// The findings of the authors' check: gathering, silencing, ordering and counting them.
+#include "src/authors/findings.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "text/cp437.h"
+
+namespace authors {
+
+bool Findings::silenced(long line, const std::string &id) const {
+  if (id.empty()) return false;
+  for (const Silence &silence : silences) {
+    if (!silence.ids.count(id)) continue;
+    if (silence.to == 0 || (line >= silence.from && line <= silence.to)) return true;
+  }
+  return false;
+}
+
+Finding *Findings::add(long line, int column, Kind kind, const std::string &id,
+                       const std::string &text) {
+  if ((quiet && kind == kHinweis) || silenced(line, id)) return nullptr;
+  auto key = std::make_tuple(static_cast<int>(kind), id, text);
+  auto found = seen.find(key);
+  if (found != seen.end() && found->second < list.size()) {
+    Finding &first = list[found->second];
+    if (first.line == line) return nullptr;  // one name written twice on a line
+    if (first.alsoAt.size() < kPlacesNamed) first.alsoAt.push_back(line);
+    ++first.repeats;
+    return nullptr;
+  }
+  seen[key] = list.size();
+  list.push_back({line, column, kind, id, text, 0, {}, 0});
+  if (list.size() >= 2 * kMostListed) keepfirst();
+  return list.size() > 0 ? &list.back() : nullptr;
+}
+
+void Findings::keepfirst() {
+  std::stable_sort(list.begin(), list.end(), [](const Finding &a, const Finding &b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+  });
+  for (size_t i = kMostListed; i < list.size(); ++i) ++unlisted[list[i].kind];
+  if (list.size() > kMostListed) list.resize(kMostListed);
+  seen.clear();
+  for (size_t i = 0; i < list.size(); ++i) {
+    seen[std::make_tuple(static_cast<int>(list[i].kind), list[i].id, list[i].text)] = i;
+  }
+}
+
+size_t Findings::count(Kind kind) const {
+  return unlisted[kind] +
+         static_cast<size_t>(std::count_if(list.begin(), list.end(),
+                                           [&](const Finding &f) { return f.kind == kind; }));
+}
+
+// A silencing comment holds for the question block below it, up to the next question, or for
+// the whole file when it stands above the first question. Its reach is known once the second
+// question below it has been read; a block is checked only after that.
+void Findings::addsilencer(long line, const std::string &ids, bool wholeFile) {
+  if (silences.size() >= kMostListed) return;
+  Silence silence{line, wholeFile ? 0 : LONG_MAX, {}};
+  std::string id;
+  for (char c : ids + ",") {
+    if (c == ',' || c == ' ') {
+      if (!id.empty()) silence.ids.insert(id);
+      id.clear();
+    } else {
+      id += c;
+    }
+  }
+  silences.push_back(silence);
+}
+
+void Findings::questionseen(long line) {
+  for (Silence &silence : silences) {
+    if (silence.to == LONG_MAX && ++silence.questions == 2) silence.to = line - 1;
+  }
+}
+
+void Findings::endsilencers() {
+  for (Silence &silence : silences) {
+    if (silence.to == LONG_MAX && silence.questions == 0) silence.to = silence.from;
+  }
+}
+
+std::string quoted(const std::string &cp437) {
+  return "'" + console::cp437ToUtf8(cp437) + "'";
+}
+
+std::string number(long n, const char *one, const char *many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace authors

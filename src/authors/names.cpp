@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// Names compared as the quiz compares them, and as an author may have meant them.
+#include "src/authors/names.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "src/quiz/strings.h"
+
+namespace authors {
+namespace {
+
+unsigned char foldletter(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 'a';
+  switch (c) {  // the capitals of CP437 and their small letters
+    case 0x8E:
+      return 0x84;  // Ä ä
+    case 0x99:
+      return 0x94;  // Ö ö
+    case 0x9A:
+      return 0x81;  // Ü ü
+    case 0x90:
+      return 0x82;  // É é
+    case 0x80:
+      return 0x87;  // Ç ç
+    case 0x8F:
+      return 0x86;  // Å å
+    case 0x92:
+      return 0x91;  // Æ æ
+    case 0xA5:
+      return 0xA4;  // Ñ ñ
+    default:
+      return c;
+  }
+}
+
+// Edits from one to the other, a swap of two neighbours counting as one edit: the typos of
+// an author.
+size_t editdistance(const std::string &a, const std::string &b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1] ? 1 : 0)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+bool isprefix(const std::string &prefix, const std::string &text) {
+  return strcompare(prefix.c_str(), text.c_str()) == TRUE;
+}
+
+std::string folded(const std::string &text, bool dropBlanks, bool foldCase) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (dropBlanks && c == ' ') continue;
+    out += static_cast<char>(foldCase ? foldletter(c) : c);
+  }
+  return out;
+}
+
+std::string nearness(const std::string &name, const std::string &kept) {
+  // A name matches when the class begins it, so the class is compared with its start.
+  auto begins = [](const std::string &a, const std::string &b) { return isprefix(b, a); };
+  if (begins(folded(name, false, true), folded(kept, false, true))) {
+    return "abweichende Gro\xC3\x9F-/Kleinschreibung";
+  }
+  if (begins(folded(name, true, false), folded(kept, true, false)))
+    return "abweichende Leerzeichen";
+  if (begins(folded(name, true, true), folded(kept, true, true))) {
+    return "abweichende Leerzeichen und Gro\xC3\x9F-/Kleinschreibung";
+  }
+  std::string a = folded(name, true, true);
+  std::string b = folded(kept, true, true);
+  // One letter against another is no typo; two letters may have one, five or more two.
+  const size_t shorter = std::min(a.size(), b.size());
+  const size_t allowed = shorter >= 5 ? 2 : shorter >= 2 ? 1 : 0;
+  if (editdistance(a, b) <= allowed) {
+    return "\xC3\xA4hnlich geschrieben";
+  }
+  return "";
+}
+
+}  // namespace authors

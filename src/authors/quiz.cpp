@@ -1,0 +1,248 @@
+// SPDX-License-Identifier: MIT
+// Reading a question file for the authors' check: the program's line reader and line rules on
+// every line, a few blocks of lines kept at a time, and the classes each name can credit.
+#include "src/authors/quiz.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <deque>
+
+#include "src/authors/bytes.h"
+#include "src/questionfile/fieldrule.h"
+
+namespace authors {
+
+std::vector<std::string> fields(const std::string &text, int most, std::vector<int> *columns) {
+  std::vector<std::string> out;
+  splitfields(text.c_str(), most, [&](const char *field, int length) {
+    out.emplace_back(field, length);
+    if (columns) columns->push_back(static_cast<int>(field - text.c_str()) + 1);
+  });
+  return out;
+}
+
+namespace {
+
+// A comment line that silences rule ids: "# typwahl-check: aus ID[,ID...]".
+constexpr char kSilencer[] = "# typwahl-check: aus ";
+
+// The answers of the question on line index `at`, read as the loader reads them: the slot
+// advances once per line read after a class line, and an empty line or the end stops.
+void loadslots(Quiz &quiz, size_t at, std::vector<Answer> &slots) {
+  const size_t count = quiz.lines.size();
+  auto lineat = [&](size_t i) -> const std::string & {
+    static const std::string none;
+    return i < count ? quiz.lines[i] : none;
+  };
+  slots.reserve(kMaxAnswers);
+  quiz.inQuestion.insert(at);
+  size_t i = at + 1;
+  for (;;) {
+    Answer &slot = slots.emplace_back();
+    if (i < count) quiz.inQuestion.insert(i);
+    const std::string &text = lineat(i);
+    if (!text.empty() && text[0] == '!') {
+      slot.line = static_cast<long>(i + 1);
+      slot.text = std::string_view(text).substr(1);
+      ++i;
+      if (i < count) quiz.inQuestion.insert(i);
+      slot.classLine = static_cast<long>(i + 1);
+      const std::string &classText = lineat(i);
+      slot.classText = classText;
+      Span *spans = quiz.spans[slots.size() - 1];
+      slot.spans = spans;
+      splitfields(classText.c_str(), kMaxNamesPerAnswer, [&](const char *field, int length) {
+        spans[slot.count++] = {static_cast<uint16_t>(field - classText.c_str()),
+                               static_cast<uint16_t>(length)};
+      });
+      slot.atEnd = i >= count;
+    }
+    ++i;
+    if (i >= count || quiz.lines[i].empty()) break;
+    if (slots.size() == kMaxAnswers) {
+      // The program refuses the answers beyond; they are still this question's.
+      while (i + 1 < count && !quiz.lines[i].empty() && quiz.lines[i][0] == '!') {
+        quiz.inQuestion.insert(i);
+        quiz.inQuestion.insert(i + 1);
+        i += 2;
+      }
+      break;
+    }
+  }
+}
+
+// The classes of line 1.
+void readclassnames(Quiz &quiz, const std::string &line) {
+  std::vector<int> columns;
+  const std::vector<std::string> names = fields(line, kMaxClasses, &columns);
+  for (size_t c = 0; c < names.size(); ++c) {
+    quiz.classes.push_back({names[c], names[c].substr(0, kClassNameLength), columns[c]});
+  }
+  for (const ClassName &klasse : quiz.classes) {
+    quiz.longest = std::max(quiz.longest, klasse.kept.size());
+  }
+  // A name is looked at up to the longest kept name only.
+  quiz.byPlace.assign(quiz.longest * 256, 0);
+  for (size_t c = 0; c < quiz.classes.size(); ++c) {
+    const std::string &kept = quiz.classes[c].kept;
+    const uint64_t bit = uint64_t{1} << c;
+    for (size_t place = 0; place < quiz.longest; ++place) {
+      uint64_t *row = &quiz.byPlace[place * 256];
+      if (place < kept.size()) {
+        row[static_cast<unsigned char>(kept[place])] |= bit;
+      } else {
+        for (size_t byte = 0; byte < 256; ++byte) row[byte] |= bit;
+      }
+    }
+    for (size_t length = kept.size(); length <= kClassNameLength; ++length) {
+      quiz.upToLength[length] |= bit;
+    }
+  }
+}
+
+// The question on line index `at`, with the classes each of its names can credit: looked up
+// once for each name, as the checks ask for them again and again. A class line holds at most
+// 48 classes, one bit each.
+void loadquestion(Quiz &quiz, size_t at) {
+  if (quiz.questions.size() == kMaxQuestions) {
+    // The program refuses the file for this question; its lines are still a question's, not
+    // answers outside every question.
+    std::vector<Answer> refused;
+    loadslots(quiz, at, refused);
+    return;
+  }
+  Question question{static_cast<long>(at + 1), quiz.lines[at].substr(1), {}};
+  loadslots(quiz, at, question.slots);
+  for (Answer &answer : question.slots) {
+    answer.takers.resize(answer.names());
+    for (size_t n = 0; n < answer.names(); ++n) answer.takers[n] = takersof(quiz, answer.view(n));
+  }
+  quiz.listener->question(quiz, question);
+  // What stays is what the checks of the whole file need: lines, and the classes credited.
+  for (Answer &answer : question.slots) {
+    answer.text = answer.classText = {};
+    answer.spans = nullptr;
+    answer.count = 0;
+  }
+  quiz.questions.push_back(std::move(question));
+}
+
+}  // namespace
+
+uint64_t takersof(const Quiz &quiz, std::string_view name) {
+  uint64_t mask = quiz.upToLength[std::min<size_t>(name.size(), kClassNameLength)];
+  const size_t most = std::min(name.size(), quiz.longest);
+  const uint64_t *row = quiz.byPlace.data();
+  for (size_t place = 0; place < most && mask != 0; ++place, row += 256) {
+    mask &= row[static_cast<unsigned char>(name[place])];
+  }
+  return mask;
+}
+
+// Empty lines where no block is open change nothing but the count, and are passed over in runs.
+bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &recent) {
+  Lines &lines = quiz.lines;
+  // The questions whose blocks are still being read; each is loaded once its reach is read,
+  // and the lines that only it needed are let go, so that the memory stays that of a few
+  // blocks.
+  std::deque<size_t> pending;
+  auto loadready = [&](size_t last) {
+    while (!pending.empty() && (last == SIZE_MAX || last > pending.front() + kBlockReach)) {
+      const size_t at = pending.front();
+      pending.pop_front();
+      loadquestion(quiz, at);
+      const size_t until = pending.empty() ? at + kBlockReach + 1 : pending.front();
+      for (size_t j = std::max<size_t>(at, 1); j < until && j <= at + kBlockReach; ++j) {
+        if (quiz.inQuestion.count(j)) lines.letgo(j);
+      }
+    }
+  };
+  char text[kLineBuffer];
+  size_t questions = 0;
+  size_t reach = 0;  // the last line index that a block seen so far can reach
+  size_t above = 0;  // lines with text kept above the first question
+  // Where the latest block stands, so that the answers beyond its seventh, which the program
+  // refuses, do not count as answers outside every question as well.
+  enum { kNone, kAnswer, kClassLine, kAnswerOrEnd } block = kNone;
+  long long length;
+  for (size_t i = 0;; ++i) {
+    if (i > 0 && block == kNone && blocksclosed(check)) {
+      const long skipped = reader.skipempty(LONG_MAX);
+      if (skipped > 0) {
+        recent.before = skipped > 1 ? "" : recent.previous;
+        recent.previous.clear();
+      }
+      i += skipped;
+    }
+    if ((length = reader.next(text)) < 0) break;
+    lines.count = i + 1;
+    const long number = static_cast<long>(i + 1);
+    recent.number = number;
+    recent.current = text;
+    checktextline(check, text, length, number);
+    recent.before.swap(recent.previous);
+    recent.previous = text;
+    const bool opens = text[0] == '?';
+    const bool blockLine = block != kNone;
+    switch (block) {
+      case kAnswer:
+        block = text[0] == '!' ? kClassLine : kNone;
+        break;
+      case kClassLine:
+        block = kAnswerOrEnd;
+        break;
+      case kAnswerOrEnd:
+        block = text[0] == '!' ? kClassLine : kNone;
+        break;
+      case kNone:
+        break;
+    }
+    if (opens) block = kAnswer;
+    if (opens && questions < kMaxQuestions) {
+      ++questions;
+      reach = i + kBlockReach;
+    }
+    if (i == 0) readclassnames(quiz, text);
+    // What a question, an answer or line 1 holds is shown; a control character in it is not
+    // what its author sees in an editor. A zero byte ends the text the program keeps.
+    if (i == 0 || text[0] == '?' || text[0] == '!') {
+      const size_t shown = static_cast<size_t>(std::min<long long>(length, kMaxLineLength));
+      const size_t k = firstcontrol(text, shown);
+      if (k < shown && quiz.controls.size() < kMostListed) {
+        quiz.controls.push_back(
+            {number, static_cast<int>(k + 1), static_cast<unsigned char>(text[k])});
+      } else if (k < shown) {
+        ++quiz.moreControls;
+      }
+    }
+    if (opens) quiz.listener->questionline(number);
+    if (std::strncmp(text, kSilencer, sizeof kSilencer - 1) == 0) {
+      quiz.listener->silencer(number, text + sizeof kSilencer - 1, questions == 0);
+    }
+    const bool inReach = questions > 0 && i <= reach;
+    const bool aboveQuestions = questions == 0 && text[0] != '\0' && above < kLinesAboveKept;
+    if (i == 0 || ((inReach || aboveQuestions) && text[0] != '\0')) {
+      above += aboveQuestions;
+      lines.keep(i, text);
+      if (opens && inReach) pending.push_back(i);
+    } else if (text[0] == '!' && !blockLine) {
+      if (lines.strays.size() < kMostListed) {
+        lines.strays.push_back(i);
+      } else {
+        ++lines.moreStrays;
+      }
+    }
+    loadready(i);
+  }
+  if (lines.count == 0) lines.count = 1;  // as the reader promises: an empty file is one line
+  checkend(check);
+  loadready(SIZE_MAX);
+  return !reader.failed();
+}
+
+bool blank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string::npos;
+}
+
+}  // namespace authors

@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: MIT
+// The question file as the authors' check reads it: every line through the program's own line
+// reader and line rules, what a bounded memory keeps of them, and each question with the
+// classes that each of its names can credit.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "src/authors/blocklines.h"
+#include "src/authors/findings.h"
+#include "src/questionfile/linerules.h"
+#include "src/records.h"
+
+namespace authors {
+
+// Start and length of a name in its class line.
+using Span = std::pair<uint16_t, uint16_t>;
+
+struct Answer {
+  long line = 0;       // the answer line; 0 for a slot that the loader passes without an answer
+  long classLine = 0;  // the line below the answer line
+  // While the question is checked, and only then: its lines are kept as long, and these are
+  // views of them. The class line once, and where each name stands in it: a file of the
+  // largest size holds 100,000 names.
+  std::string_view text;  // without its '!'
+  std::string_view classText;
+  const Span *spans = nullptr;  // in Quiz::spans
+  size_t count = 0;
+  size_t names() const { return count; }
+  std::string_view view(size_t n) const {
+    return classText.substr(spans[n].first, spans[n].second);
+  }
+  int column(size_t n) const { return spans[n].first + 1; }
+  std::vector<uint64_t> takers;  // for each name, the classes whose row it can credit, a bit each
+  bool atEnd = false;            // the file ended where the class line belongs
+};
+
+struct Question {
+  long line;
+  std::string text;           // without its '?'
+  std::vector<Answer> slots;  // at most kMaxAnswers
+};
+
+struct ClassName {
+  std::string full;  // as written on line 1
+  std::string kept;  // as the result list keeps it, cut to 19 characters
+  int column;        // where it begins in line 1
+};
+
+// A block reaches at most this far below its question line: seven answers of two lines each,
+// then the line that ends them.
+constexpr size_t kBlockReach = 2 * kMaxAnswers + 1;
+// Lines with text kept from above the first question: a class line written below a title.
+constexpr size_t kLinesAboveKept = 32;
+
+// What the check keeps of the file's lines, bounded whatever the file's size: line 1, the first
+// lines with text above the first question, and every line a question's block can reach. Of
+// the other lines only the answer lines are noted, by number: they stand outside every block.
+struct Lines {
+  size_t count = 0;                    // every line of the file
+  std::map<size_t, std::string> kept;  // by index from 0, CP437 as the line reader returns it
+  std::vector<size_t> strays;          // answer lines out of every block's reach, the first ones
+  size_t moreStrays = 0;               // and how many beyond those
+
+  // Keeps line index `i`. The lines let go are taken again, with their rooms: a block's lines
+  // come and go by the thousand.
+  void keep(size_t i, const char *text) {
+    if (spare_.empty()) {
+      kept.emplace(i, text);
+      return;
+    }
+    auto node = std::move(spare_.back());
+    spare_.pop_back();
+    node.key() = i;
+    node.mapped().assign(text);
+    kept.insert(std::move(node));
+  }
+  void letgo(size_t i) {
+    auto node = kept.extract(i);
+    if (!node.empty()) spare_.push_back(std::move(node));
+  }
+
+  // The text of line index `i`; empty for a line not kept.
+  const std::string &operator[](size_t i) const {
+    static const std::string none;
+    auto found = kept.find(i);
+    return found == kept.end() ? none : found->second;
+  }
+  size_t size() const { return count; }
+
+ private:
+  std::vector<std::map<size_t, std::string>::node_type> spare_;
+};
+
+// A control character in a line that is shown: where, and which.
+struct Control {
+  long line;
+  int column;
+  unsigned char byte;
+};
+
+class Quizlistener;
+
+// The file as the check has read it so far.
+// Line indexes, each once, in order. They come nearly in order: most go at the end.
+class Lineset {
+ public:
+  void insert(size_t i) {
+    if (lines_.empty() || i > lines_.back()) {
+      lines_.push_back(i);
+      return;
+    }
+    auto at = std::lower_bound(lines_.begin(), lines_.end(), i);
+    if (*at != i) lines_.insert(at, i);
+  }
+  size_t count(size_t i) const { return std::binary_search(lines_.begin(), lines_.end(), i); }
+
+ private:
+  std::vector<size_t> lines_;
+};
+
+struct Quiz {
+  Lines lines;
+  std::vector<ClassName> classes;
+  std::vector<Question> questions;
+  Lineset inQuestion;             // the line indexes read as part of a question block
+  std::vector<Control> controls;  // the first of each shown line
+  // The classes that a name can credit (strcompare's rule), found a byte of the name at a
+  // time: for each place in a kept class name and each byte there, the classes whose kept name
+  // has that byte there or has ended before; and for each length of a name, the classes whose
+  // kept name is no longer.
+  std::vector<uint64_t> byPlace;  // kClassNameLength rows of 256
+  uint64_t upToLength[kClassNameLength + 1] = {};
+  size_t longest = 0;                           // the longest kept name
+  Span spans[kMaxAnswers][kMaxNamesPerAnswer];  // of the question being checked, by slot
+  size_t moreControls = 0;                      // beyond the first ones
+  Quizlistener *listener = nullptr;             // told of each question as it is read
+};
+
+// What the reading hands on as it goes, so that a question is checked while its lines are
+// still kept.
+class Quizlistener {
+ public:
+  virtual ~Quizlistener() = default;
+  // A line that opens a question.
+  virtual void questionline(long line) = 0;
+  // A comment line that silences rule ids; above the first question it holds for the file.
+  virtual void silencer(long line, const std::string &ids, bool wholeFile) = 0;
+  // A question read with its whole block, before its lines are let go.
+  virtual void question(const Quiz &quiz, const Question &question) = 0;
+};
+
+// The line being read and the two before it, for a fault that the line rules find there.
+struct Recentlines {
+  long number = 0;
+  std::string current, previous, before;
+};
+
+// Every line of the file as the program reads it, each fed to `check` on the way; what is kept
+// of them, as Lines says. False on a read error.
+bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &recent);
+
+// The fields of a ';'-separated line by the program's splitting rule, at most `most`, with the
+// column each begins in.
+std::vector<std::string> fields(const std::string &text, int most,
+                                std::vector<int> *columns = nullptr);
+// The classes that `name` can credit, a bit each: those whose kept name begins it.
+uint64_t takersof(const Quiz &quiz, std::string_view name);
+// Whether `text` is blanks alone, which shows as nothing.
+bool blank(std::string_view text);
+
+}  // namespace authors

@@ -1,0 +1,589 @@
+// SPDX-License-Identifier: MIT
+// The rules of the authors' check: what would surprise a quiz's author at play (warnings), what
+// plays but hardly as a choice (hints), and what each class can reach.
+#include "src/authors/rules.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "console/console.h"
+#include "src/authors/names.h"
+#include "src/quiz/screens.h"
+#include "text/cp437.h"
+
+namespace authors {
+namespace {
+
+// The first class of a mask, in line order.
+size_t firstclass(uint64_t mask) {
+  return static_cast<size_t>(__builtin_ctzll(mask));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The warnings.
+
+void checkclassnames(const Quiz &quiz, Findings &findings) {
+  for (size_t c = 0; c < quiz.classes.size(); ++c) {
+    const ClassName &klasse = quiz.classes[c];
+    const std::string name = quoted(klasse.full);
+    if (isprefix(klasse.kept, kCounterRow)) {
+      findings.warnat(1, klasse.column, "klasse-wie-zaehler",
+                      (klasse.kept.empty() && quiz.lines[0].empty()
+                           ? std::string("Zeile 1 ist leer: der leere Klassenname gilt")
+                           : (klasse.kept.empty() ? std::string("der leere Klassenname")
+                                                  : "der Klassenname " + name) +
+                                 " ist") +
+                          (klasse.kept.empty() && quiz.lines[0].empty() ? " als" : " der") +
+                          " Anfang von 'Anzahl Fragen': die Klasse wird wie die Zeile 'Anzahl "
+                          "Fragen' angezeigt und bekommt f\xC3\xBCr jede Antwort einen Punkt");
+    }
+    for (size_t other = 0; other < quiz.classes.size(); ++other) {
+      if (other == c || !isprefix(klasse.kept, quiz.classes[other].kept)) continue;
+      if (klasse.kept == quiz.classes[other].kept) {
+        if (other > c) {
+          findings.warnat(1, quiz.classes[other].column, "klasse-doppelt",
+                          "die Klasse " + quoted(klasse.kept) +
+                              " steht zweimal in Zeile 1 (verglichen werden die ersten " +
+                              std::to_string(kClassNameLength) + " Zeichen)");
+        }
+      } else {
+        findings.warnat(1, klasse.column, "klasse-ist-anfang",
+                        "der Klassenname " + name + " ist der Anfang von " +
+                            quoted(quiz.classes[other].full) + ": den Punkt f\xC3\xBCr den Namen " +
+                            quoted(quiz.classes[other].full) +
+                            " bekommt die der beiden Klassen, die in der Ergebnisliste zu "
+                            "diesem Zeitpunkt weiter vorne steht");
+      }
+    }
+    const int length = static_cast<int>(klasse.full.size());
+    if (length > kClassNameLength) {
+      findings.warnat(1, klasse.column, "klasse-zu-lang",
+                      "der Klassenname " + name + " hat " + std::to_string(length) +
+                          " Zeichen und wird auf " + std::to_string(kClassNameLength) +
+                          " gek\xC3\xBCrzt: " + quoted(klasse.kept));
+    } else if (length > kResultNameWidth) {
+      findings.warnat(1, klasse.column, "klasse-zu-breit",
+                      "der Klassenname " + name + " hat " + std::to_string(length) +
+                          " Zeichen: ab " + std::to_string(kResultNameWidth + 1) +
+                          " Zeichen ragt der Eintrag in der Ergebnisliste in die "
+                          "n\xC3\xA4"
+                          "chste Spalte");
+    }
+  }
+}
+
+// What is wrong with the form of a name on line 1 or under an answer, whichever it is. A
+// blank at the end of a name that still credits its class is harmless: a note.
+void checknameform(long line, int column, std::string_view name, const char *what, bool credits,
+                   Findings &findings) {
+  if (name.empty()) return;
+  const bool blankFirst = name.front() == ' ', blankLast = name.back() == ' ';
+  const bool semicolon = name.front() == ';';
+  if (!blankFirst && !blankLast && !semicolon) return;  // the common name, told without a copy
+  const std::string shown = std::string(what) + " " + quoted(std::string(name));
+  if (blankFirst) {
+    findings.warnat(line, column, "leerzeichen", shown + " hat ein Leerzeichen am Anfang");
+  } else if (blankLast) {
+    findings.add(line, column + static_cast<int>(name.size()) - 1, credits ? kHinweis : kWarnung,
+                 "leerzeichen-am-ende", shown + " hat ein Leerzeichen am Ende");
+  }
+  if (semicolon) {
+    findings.warnat(line, column, "semikolon",
+                    shown + " beginnt mit ';': steht ';' doppelt oder am Zeilenanfang?");
+  }
+}
+
+// What an author may join names with instead of ';'; "und" is a word of its own.
+bool isjoin(char c) {
+  return c == ',' || c == '\t' || c == ' ';
+}
+
+// Where a name credits a class by its start while the rest holds more names, joined as an
+// author may join them: ',', a tab, blanks or "und". `taken` is the length of the class name
+// that takes the point. Returns the classes that the rest names, which get nothing, in the order
+// they are named.
+std::vector<size_t> namedbehind(const Quiz &quiz, std::string_view name, size_t taken) {
+  std::vector<size_t> losers;
+  const std::string_view rest = name.substr(taken);
+  if (rest.empty() || !isjoin(rest[0])) return losers;
+  uint64_t named = 0;
+  auto close = [&](std::string_view word) {
+    if (word.empty() || word == "und") return;
+    for (uint64_t mask = takersof(quiz, word) & ~named; mask != 0; mask &= mask - 1) {
+      losers.push_back(firstclass(mask));
+    }
+    named |= takersof(quiz, word);
+  };
+  size_t start = 0;
+  for (size_t k = 0; k <= rest.size(); ++k) {
+    if (k == rest.size() || isjoin(rest[k])) {
+      close(rest.substr(start, k - start));
+      start = k + 1;
+    }
+  }
+  return losers;
+}
+
+// A separator other than ';' between the class names of line 1: the class line is then one
+// name, or a few, that no name under an answer matches.
+bool checkseparators(const Quiz &quiz, Findings &findings) {
+  for (const ClassName &klasse : quiz.classes) {
+    const size_t at = klasse.full.find_first_of(",\t");
+    if (at == std::string::npos) continue;
+    findings.warnat(1, klasse.column + static_cast<int>(at), "trenner-zeile-1",
+                    std::string("die Klassennamen in Zeile 1 sind mit ") +
+                        (klasse.full[at] == ',' ? "','" : "Tabulatoren") +
+                        " getrennt: Klassennamen werden mit ';' getrennt");
+    return true;
+  }
+  return false;
+}
+
+// A title on line 1 pushes the class line down among the comments before the first question;
+// the names that find no class then all match the classes of that line.
+bool checkclassesbelow(const Quiz &quiz, const std::vector<std::string> &unknown,
+                       Findings &findings) {
+  if (unknown.empty()) return false;
+  for (const auto &[i, text] : quiz.lines.kept) {
+    if (i == 0 || text.empty()) continue;
+    if (quiz.inQuestion.count(i)) break;
+    const std::vector<std::string> below = fields(text, kMaxClasses);
+    bool all = std::all_of(unknown.begin(), unknown.end(), [&](const std::string &name) {
+      return std::any_of(below.begin(), below.end(), [&](const std::string &klasse) {
+        return isprefix(klasse.substr(0, kClassNameLength), name);
+      });
+    });
+    if (!all) continue;
+    findings.warn(1, "titel-in-zeile-1",
+                  "die Namen unter den Antworten passen nicht zu Zeile 1, aber zu Zeile " +
+                      std::to_string(i + 1) +
+                      ": die Klassen geh\xC3\xB6ren in die erste Zeile der Datei, ein Titel "
+                      "erst in die Zeilen darunter");
+    return true;
+  }
+  return false;
+}
+
+// The findings that follow from one wrong line 1 become further places of the one on line 1.
+void foldintoline1(Findings &findings, const char *cause) {
+  auto first = std::find_if(findings.list.begin(), findings.list.end(),
+                            [&](const Finding &f) { return f.id == cause; });
+  if (first == findings.list.end()) return;
+  const size_t keep = static_cast<size_t>(first - findings.list.begin());
+  std::vector<Finding> left;
+  Finding cause_ = *first;
+  for (size_t i = 0; i < findings.list.size(); ++i) {
+    const Finding &f = findings.list[i];
+    const bool follows = f.id == "name-ohne-klasse" || f.id == "klasse-ohne-punkte" ||
+                         f.id == "klasse-zu-breit" || f.id == "klasse-zu-lang";
+    if (i == keep) continue;
+    if (!follows) {
+      left.push_back(f);
+      continue;
+    }
+    for (long line : std::vector<long>(1, f.line)) {
+      if (line != cause_.line && cause_.alsoAt.size() < kPlacesNamed &&
+          std::find(cause_.alsoAt.begin(), cause_.alsoAt.end(), line) == cause_.alsoAt.end()) {
+        cause_.alsoAt.push_back(line);
+      }
+    }
+    cause_.repeats += 1 + f.repeats;
+  }
+  left.push_back(cause_);
+  findings.list.swap(left);
+  findings.keepfirst();
+}
+
+// A name that credits nothing; the first such names are kept in `unknown`, for what line 1 may
+// have done wrong.
+void checkunknown(const Quiz &quiz, long line, int column, std::string_view view,
+                  std::vector<std::string> &unknown, Findings &findings) {
+  const std::string name(view);
+  std::string text =
+      "der Name " + quoted(name) + " passt zu keiner Klasse in Zeile 1 und bringt keinen Punkt";
+  int shown = 0;
+  for (const ClassName &klasse : quiz.classes) {
+    std::string how = nearness(name, klasse.kept);
+    if (how.empty() || shown == 3) continue;
+    text += (shown++ ? ", " : "; vielleicht gemeint: ") + quoted(klasse.full) + " (" + how + ")";
+  }
+  findings.warnat(line, column, "name-ohne-klasse", text);
+  if (unknown.size() < 256 && std::find(unknown.begin(), unknown.end(), name) == unknown.end()) {
+    unknown.push_back(name);
+  }
+}
+
+// A name that credits the classes of `mask`: more names joined into it, and more than one class
+// that can take its point.
+void checkcredited(const Quiz &quiz, long line, int column, std::string_view name, uint64_t mask,
+                   Findings &findings) {
+  // The point goes to the class with the longest name, the first of them in line 1.
+  size_t longest = firstclass(mask);
+  for (uint64_t rest = mask & (mask - 1); rest != 0; rest &= rest - 1) {
+    const size_t c = firstclass(rest);
+    if (quiz.classes[c].kept.size() > quiz.classes[longest].kept.size()) longest = c;
+  }
+  const size_t taken = quiz.classes[longest].kept.size();
+  const std::vector<size_t> losers = namedbehind(quiz, name, taken);
+  if (!losers.empty()) {
+    std::string lost;
+    for (size_t l = 0; l < losers.size(); ++l) {
+      lost += (l ? ", " : "") + quoted(quiz.classes[losers[l]].full);
+    }
+    findings.warnat(line, column + static_cast<int>(taken), "name-mit-trenner",
+                    "der Name " + quoted(std::string(name)) + " bringt nur der Klasse " +
+                        quoted(quiz.classes[longest].full) + " einen Punkt, " + lost +
+                        (losers.size() == 1 ? " geht" : " gehen") +
+                        " leer aus: Namen werden mit ';' getrennt");
+  }
+  if ((mask & (mask - 1)) == 0) return;  // one class alone: no choice between classes
+  // A class written twice in line 1 is one finding there (klasse-doppelt), not a choice.
+  std::vector<size_t> distinct;
+  for (; mask != 0; mask &= mask - 1) {
+    const size_t t = firstclass(mask);
+    bool seen = false;
+    for (size_t d : distinct) seen = seen || quiz.classes[d].kept == quiz.classes[t].kept;
+    if (!seen) distinct.push_back(t);
+  }
+  if (distinct.size() < 2) return;
+  std::string text = "der Name " + quoted(std::string(name)) + " passt zu mehreren Klassen:";
+  for (size_t t = 0; t < distinct.size(); ++t) {
+    text += (t ? ", " : " ") + quoted(quiz.classes[distinct[t]].full);
+  }
+  findings.warnat(line, column, "name-mehrdeutig",
+                  text +
+                      "; den Punkt bekommt die, die in der Ergebnisliste zu diesem Zeitpunkt am "
+                      "weitesten vorne steht");
+}
+
+// Whether a name is the common one, with nothing to tell: one class takes it, no other name is
+// joined to it behind that class's name, and it has none of the forms that checknameform tells.
+bool plainname(const Quiz &quiz, std::string_view name, uint64_t mask) {
+  if (mask == 0 || (mask & (mask - 1)) != 0) return false;
+  if (name.front() == ' ' || name.back() == ' ' || name.front() == ';') return false;
+  const size_t taken = quiz.classes[firstclass(mask)].kept.size();
+  return taken == name.size() || !isjoin(name[taken]);
+}
+
+// The names under the answers of one question; the names that credit nothing are kept in
+// `unknown` (the first ones), for what line 1 may have done wrong. A file of the largest size
+// holds 100,000 names: a name with nothing to tell costs no copy.
+void checkcredits(const Quiz &quiz, const Question &question, std::vector<std::string> &unknown,
+                  Findings &findings) {
+  for (const Answer &answer : question.slots) {
+    if (answer.line == 0) continue;
+    if (answer.atEnd) {
+      findings.warn(answer.line, "klassenzeile-fehlt",
+                    "die letzte Antwort hat keine Klassenzeile: sie wird angezeigt, bringt "
+                    "aber keiner Klasse einen Punkt");
+      continue;
+    }
+    const bool answerAsClassLine = !answer.classText.empty() && answer.classText[0] == '!';
+    if (answerAsClassLine) {
+      findings.warn(answer.classLine, "klassenzeile-fehlt",
+                    "die Klassenzeile beginnt mit '!': fehlt die Klassenzeile der Antwort "
+                    "davor?");
+    }
+    for (size_t n = answerAsClassLine ? 1 : 0; n < answer.names(); ++n) {
+      const std::string_view name = answer.view(n);
+      if (name.empty()) continue;  // an empty class line credits nothing, as meant
+      const uint64_t mask = answer.takers[n];
+      if (plainname(quiz, name, mask)) continue;
+      const int column = answer.column(n);
+      checknameform(answer.classLine, column, name, "der Name", mask != 0, findings);
+      if (mask == 0) {
+        checkunknown(quiz, answer.classLine, column, name, unknown, findings);
+      } else {
+        checkcredited(quiz, answer.classLine, column, name, mask, findings);
+      }
+    }
+  }
+}
+
+// Line 1 as a whole, once every question has been read.
+void checkline1(const Quiz &quiz, const std::vector<std::string> &unknown, Findings &findings) {
+  for (const ClassName &klasse : quiz.classes) {
+    checknameform(1, klasse.column, klasse.full, "der Klassenname", false, findings);
+  }
+  if (checkseparators(quiz, findings)) return;
+  if (checkclassesbelow(quiz, unknown, findings)) return;
+  // Line 1 in other letter case than every name that credits nothing.
+  if (unknown.size() < 2) return;
+  const bool caseOnly = std::all_of(unknown.begin(), unknown.end(), [&](const std::string &name) {
+    return std::any_of(quiz.classes.begin(), quiz.classes.end(), [&](const ClassName &c) {
+      return isprefix(folded(c.kept, false, true), folded(name, false, true));
+    });
+  });
+  if (!caseOnly) return;
+  findings.warn(1, "gross-klein-zeile-1",
+                "die Namen unter den Antworten weichen von den Klassennamen in Zeile 1 nur in "
+                "der Gro\xC3\x9F-/Kleinschreibung ab: sie z\xC3\xA4hlt beim Vergleich mit");
+}
+
+// The dialogue shows the answers up to the first empty one: the rest can neither be seen nor
+// chosen. A text of blanks alone shows as nothing.
+void checkemptytexts(const Question &question, Findings &findings) {
+  {
+    if (blank(question.text)) {
+      findings.warn(question.line, "leere-frage",
+                    question.text.empty() ? "die Frage hat keinen Text"
+                                          : "die Frage besteht nur aus Leerzeichen");
+    }
+    for (size_t k = 0; k < question.slots.size(); ++k) {
+      const Answer &answer = question.slots[k];
+      if (answer.line == 0) continue;
+      if (!answer.text.empty()) {
+        if (blank(answer.text)) {
+          findings.warn(answer.line, "leere-antwort", "die Antwort besteht nur aus Leerzeichen");
+        }
+        continue;
+      }
+      findings.warn(answer.line, "leere-antwort",
+                    k == 0 || k + 1 == question.slots.size()
+                        ? "die Antwort ist leer"
+                        : "die Antwort ist leer: die folgenden Antworten werden nicht "
+                          "angezeigt und k\xC3\xB6nnen nicht gew\xC3\xA4hlt werden");
+    }
+  }
+}
+
+void checkuncredited(const Quiz &quiz, Findings &findings) {
+  if (quiz.questions.empty()) return;  // said once for the whole file
+  std::vector<bool> credited(quiz.classes.size(), false);
+  for (size_t c = 0; c < quiz.classes.size(); ++c) {
+    // Such a class takes the point of the counter row on every answer.
+    credited[c] = isprefix(quiz.classes[c].kept, kCounterRow);
+  }
+  uint64_t any = 0;
+  for (const Question &question : quiz.questions) {
+    for (const Answer &answer : question.slots) {
+      for (uint64_t mask : answer.takers) any |= mask;
+    }
+  }
+  for (size_t c = 0; c < quiz.classes.size(); ++c) {
+    if (credited[c] || (any >> c & 1)) continue;
+    findings.warnat(
+        1, quiz.classes[c].column, "klasse-ohne-punkte",
+        "keine Antwort bringt der Klasse " + quoted(quiz.classes[c].full) + " einen Punkt");
+  }
+}
+
+void checkstrayanswers(const Quiz &quiz, Findings &findings) {
+  auto warn = [&](size_t i) {
+    findings.warn(static_cast<long>(i + 1), "antwort-ausserhalb",
+                  "die Antwort geh\xC3\xB6rt zu keiner Frage und wird \xC3\xBC"
+                  "bersprungen: meist steht davor eine Leerzeile zu viel");
+  };
+  for (const auto &[i, text] : quiz.lines.kept) {
+    if (i > 0 && !text.empty() && text[0] == '!' && !quiz.inQuestion.count(i)) warn(i);
+  }
+  for (size_t i : quiz.lines.strays) warn(i);
+  // The same finding each time: the ones beyond the first listed are further places of it.
+  for (Finding &f : findings.list) {
+    if (f.id == "antwort-ausserhalb") f.repeats += quiz.lines.moreStrays;
+  }
+}
+
+// `text` into `to`, cut to fit as the dialogue's records cut it.
+template <size_t N>
+void copycut(char (&to)[N], std::string_view text) {
+  const size_t length = std::min(text.size(), N - 1);
+  // An empty view may have no data at all, which memcpy must not be given.
+  if (length > 0) std::memcpy(to, text.data(), length);
+  to[length] = '\0';
+}
+
+// The row of the prompt under the question, laid out by the dialogue's own code in the screen
+// model alone. The dialogue shows the question's text and the answers' up to the first empty
+// one: only those are written, not the whole record of 20 KB.
+int promptrow(const Question &question) {
+  static console::NullFrontend nowhere;
+  static Tquestion shown;
+  copycut(shown.quest, question.text);
+  for (size_t i = 0; i <= kMaxAnswers; ++i) {
+    copycut(shown.answer[i].answ,
+            i < question.slots.size() && i < kMaxAnswers ? question.slots[i].text : "");
+  }
+  const console::Attachment laidout(&nowhere);
+  showquestion(shown);
+  return console::row();
+}
+
+void checklayout(const Quiz &quiz, const Question &question, Findings &findings) {
+  const int classes = static_cast<int>(quiz.classes.size());
+  const int firstResultsRow = firstresultsrow(classes);
+  {
+    int row = promptrow(question);
+    if (row < firstResultsRow) return;
+    findings.warn(question.line, "frage-zu-lang",
+                  "die Frage reicht mit ihren Antworten und der Eingabe bis Bildschirmzeile " +
+                      std::to_string(row) + ", die Ergebnisliste beginnt bei " +
+                      number(classes, "Klasse", "Klassen") + " schon in Bildschirmzeile " +
+                      std::to_string(firstResultsRow) +
+                      ": die Frage \xC3\xBC"
+                      "berschreibt einen Teil der Ergebnisse");
+  }
+}
+
+void checkrepeats(const Quiz &quiz, Findings &findings) {
+  if (quiz.questions.empty()) {
+    findings.warn(1, "keine-frage", "die Datei hat keine Frage: keine Zeile beginnt mit '?'");
+  }
+  for (size_t q = 0; q < quiz.questions.size(); ++q) {
+    for (size_t before = 0; before < q; ++before) {
+      if (quiz.questions[before].text != quiz.questions[q].text) continue;
+      findings.warn(
+          quiz.questions[q].line, "frage-doppelt",
+          "dieselbe Frage steht schon in Zeile " + std::to_string(quiz.questions[before].line));
+      break;
+    }
+  }
+}
+
+void checkcontrols(const Quiz &quiz, Findings &findings) {
+  findings.unlisted[kWarnung] += quiz.moreControls;
+  for (const Control &control : quiz.controls) {
+    // A tab between the class names of line 1 is told as a separator, once.
+    if (control.line == 1 && control.byte == '\t') continue;
+    char code[8];
+    std::snprintf(code, sizeof code, "\\x%02X", control.byte);
+    findings.warnat(control.line, control.column, "steuerzeichen",
+                    control.byte == 0
+                        ? std::string("ein Nullbyte (\\x00): der Text endet f\xC3\xBCr das "
+                                      "Programm hier, der Rest der Zeile wird nicht angezeigt")
+                        : std::string("das Steuerzeichen ") + code + " wird als " +
+                              quoted(std::string(1, static_cast<char>(control.byte))) +
+                              " angezeigt");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Design hints: what plays, but hardly as a choice.
+
+// What one question offers to choose from; and, for each class, the classes that every answer
+// crediting it credits as well.
+void notedesign(const Quiz &quiz, const Question &question, std::vector<uint64_t> &always,
+                uint64_t &credited, Findings &findings) {
+  if (always.empty()) always.assign(quiz.classes.size(), ~uint64_t{0});
+  {
+    // At most kMaxAnswers: the loader stops there.
+    const Answer *answers[kMaxAnswers];
+    uint64_t credits[kMaxAnswers];
+    size_t count = 0;
+    for (const Answer &answer : question.slots) {
+      if (answer.line != 0) answers[count++] = &answer;
+    }
+    if (count == 1) {
+      findings.note(question.line, 0, "eine-antwort",
+                    "die Frage hat nur eine Antwort: es gibt nichts zu w\xC3\xA4hlen");
+    }
+    for (size_t a = 0; a < count; ++a) {
+      // The point of a name goes to the first of its classes in the list's order at the time;
+      // for these hints, to the first in line 1.
+      uint64_t classes = 0;
+      for (uint64_t mask : answers[a]->takers) classes |= mask & (~mask + 1);
+      for (uint64_t each = classes; each != 0; each &= each - 1) {
+        const size_t c = firstclass(each);
+        always[c] &= classes & ~(uint64_t{1} << c);
+      }
+      credited |= classes;
+      credits[a] = classes;
+    }
+    if (count > 1 &&
+        std::all_of(credits, credits + count, [&](uint64_t c) { return c == credits[0]; })) {
+      findings.note(question.line, 0, "keine-wahl",
+                    "alle Antworten der Frage bringen denselben Klassen Punkte: die Wahl "
+                    "\xC3\xA4ndert nichts");
+    }
+    for (size_t a = 0; a < count; ++a) {
+      for (size_t b = 0; b < a; ++b) {
+        if (answers[a]->text != answers[b]->text) continue;
+        findings.note(answers[a]->line, 0, "antwort-doppelt",
+                      "dieselbe Antwort steht in dieser Frage schon in Zeile " +
+                          std::to_string(answers[b]->line));
+        break;
+      }
+    }
+  }
+}
+
+void notealone(const Quiz &quiz, const std::vector<uint64_t> &always, uint64_t credited,
+               Findings &findings) {
+  for (size_t c = 0; c < quiz.classes.size() && c < always.size(); ++c) {
+    if (!(credited >> c & 1) || always[c] == 0) continue;
+    findings.note(1, quiz.classes[c].column, "klasse-nie-allein",
+                  "die Klasse " + quoted(quiz.classes[c].full) +
+                      " kann nie allein vorne stehen: jede Antwort, die ihr einen Punkt bringt, "
+                      "bringt auch " +
+                      quoted(quiz.classes[firstclass(always[c])].full) + " einen");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The notes: what each class can reach.
+
+void notereach(const Quiz &quiz, Findings &findings) {
+  // For each class, the questions in which it can score and the most it can reach: each
+  // answer's points counted for every class at once, from the classes of its names.
+  const size_t classes = quiz.classes.size();
+  std::vector<int> questions(classes, 0);
+  std::vector<long> most(classes, 0);
+  std::vector<long> best(classes), points(classes);
+  std::vector<bool> takesCounter(classes);
+  for (size_t c = 0; c < classes; ++c)
+    takesCounter[c] = isprefix(quiz.classes[c].kept, kCounterRow);
+  for (const Question &question : quiz.questions) {
+    std::fill(best.begin(), best.end(), 0);
+    for (const Answer &answer : question.slots) {
+      if (answer.line == 0) continue;
+      for (size_t c = 0; c < classes; ++c) points[c] = takesCounter[c] ? 1 : 0;
+      for (uint64_t mask : answer.takers) {
+        for (; mask != 0; mask &= mask - 1) ++points[static_cast<size_t>(__builtin_ctzll(mask))];
+      }
+      for (size_t c = 0; c < classes; ++c) best[c] = std::max(best[c], points[c]);
+    }
+    for (size_t c = 0; c < classes; ++c) {
+      questions[c] += best[c] > 0;
+      most[c] += best[c];
+    }
+  }
+  for (size_t c = 0; c < classes; ++c) {
+    const std::string klasse = "die Klasse " + quoted(quiz.classes[c].full);
+    findings.note(1, quiz.classes[c].column, "reichweite",
+                  questions[c] == 0
+                      ? klasse + " kann in keiner Frage Punkte bekommen"
+                      : klasse + " kann in " + std::to_string(questions[c]) + " von " +
+                            number(static_cast<long>(quiz.questions.size()), "Frage", "Fragen") +
+                            " Punkte bekommen, h\xC3\xB6"
+                            "chstens " +
+                            number(most[c], "Punkt", "Punkte"));
+  }
+}
+}  // namespace
+
+void Rules::question(const Quiz &quiz, const Question &question) {
+  checkcredits(quiz, question, unknown_, findings_);
+  checkemptytexts(question, findings_);
+  checklayout(quiz, question, findings_);
+  notedesign(quiz, question, always_, credited_, findings_);
+}
+
+void Rules::checkfile(const Quiz &quiz) {
+  checkclassnames(quiz, findings_);
+  checkline1(quiz, unknown_, findings_);
+  checkuncredited(quiz, findings_);
+  checkcontrols(quiz, findings_);
+  checkstrayanswers(quiz, findings_);
+  checkrepeats(quiz, findings_);
+}
+
+void Rules::notefile(const Quiz &quiz) {
+  foldintoline1(findings_, "trenner-zeile-1");
+  foldintoline1(findings_, "titel-in-zeile-1");
+  foldintoline1(findings_, "gross-klein-zeile-1");
+  notealone(quiz, always_, credited_, findings_);
+  notereach(quiz, findings_);
+}
+
+}  // namespace authors

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+// The seams through which the question file is read, and its identity.
+#include "src/questionfile/fileidentity.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+int (*statfile)(int fd, struct stat *status) = fstat;
+ssize_t (*readfile)(int fd, void *into, size_t room, off_t offset) = pread;
+
+namespace {
+
+void noticenothing() {}
+
+}  // namespace
+
+void (*whilereading)() = noticenothing;
+
+ssize_t readat(int fd, void *into, size_t room, off_t offset) {
+  ssize_t got;
+  do {
+    got = readfile(fd, into, room, offset);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+namespace {
+
+bool sametime(const timespec &a, const timespec &b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+bool sameidentity(const Tidentity &before, const Tidentity &now) {
+  return before.device == now.device && before.inode == now.inode && before.size == now.size &&
+         sametime(before.modified, now.modified);
+}
+
+bool identify(int fd, Tidentity &identity) {
+  struct stat status;
+  if (statfile(fd, &status) != 0) return false;
+  identity = {status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+  return S_ISREG(status.st_mode);
+}

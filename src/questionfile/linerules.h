@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+// The start-up check of the question file: every line tested against the limits of the records
+// and against the block structure that the selection will read, fed one line at a time, so that
+// the reader's one pass at start-up and a line-by-line reading share it.
+#pragma once
+
+#include "src/questionfile/linefault.h"
+#include "src/records.h"
+
+// The reason's text in CP437, e.g. "mehr als 48 Klassen", the numbers taken from the limits.
+constexpr int kReasonSize = 64;
+void faultreason(Tfault fault, char reason[kReasonSize]);
+
+// One question's answers as the selection would read them, followed line by line.
+struct Treading {
+  enum Expect { kFirstAnswer, kClassLine, kAnswerOrEnd } expect;
+  long questionline;
+  int answers;
+};
+
+// The check's state. By default it stops at the first fault; given `report`, it tells every
+// fault and follows each question's block on its own, a block ending at its fault.
+struct Tfilecheck {
+  // A line belongs to at most 15 readings (7 answers of two lines, the line that ends them),
+  // and only a question line starts one.
+  static constexpr int kMaxReadings = 16;
+  Treading readings[kMaxReadings];
+  int active = 0;
+  int questions = 0;
+  long faultline = 0;
+  Tfault fault = kLineTooLong;
+  bool failed = false;
+  void (*report)(void *context, long line, const char *reason) = nullptr;
+  void *context = nullptr;
+};
+
+// Whether the next line's fields are looked at: the class line at the top, and a line that
+// stands where an answer's class line belongs.
+bool wantsfields(const Tfilecheck &check, long number);
+// Whether no question's block is open, so that an empty line changes nothing but the count.
+inline bool blocksclosed(const Tfilecheck &check) {
+  return check.active == 0;
+}
+void checkline(Tfilecheck &check, const Tcheckedline &line);
+// After the last line.
+void checkend(Tfilecheck &check);
+
+// Fills `fields` and `longestfield` of `line` from its CP437 text.
+void measurefields(const char *text, Tcheckedline &line);
+// Feeds one line as the line reader returned it (its length in the file) to `check`.
+void checktextline(Tfilecheck &check, const char *text, long long length, long number);

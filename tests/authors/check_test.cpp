@@ -1,0 +1,566 @@
+// SPDX-License-Identifier: MIT
+// The authors' check: each warning on a small file that shows it, the faults, the notes on
+// what the classes can reach, the summary and the status.
+#include "src/authors/check.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "tests/harness.h"
+
+namespace {
+
+struct Checked {
+  int status;
+  std::vector<std::string> findings;  // the Fehler and Warnungen, without the file's name
+  std::vector<std::string> notes;     // the Hinweise
+  std::string summary;
+};
+
+// Checks `path`; every line of the report must begin with the name it was given.
+Checked check(const std::string &path) {
+  char *text = nullptr;
+  size_t size = 0;
+  FILE *out = open_memstream(&text, &size);
+  Checked checked;
+  checked.status = checkquiz(path.c_str(), out);
+  std::fclose(out);
+  std::istringstream lines(std::string(text, size));
+  std::free(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    EXPECT_EQ(0u, line.find(path + ":")) << line;
+    line.erase(0, path.size() + 1);
+    if (line.find(" Hinweis: ") != std::string::npos) {
+      checked.notes.push_back(line);
+    } else {
+      if (!checked.summary.empty()) checked.findings.push_back(checked.summary);
+      checked.summary = line;
+    }
+  }
+  return checked;
+}
+
+std::string fixture(const std::string &name) {
+  return TYPWAHL_CHECK_FIXTURES "/" + name;
+}
+
+struct FindingCase {
+  const char *file;
+  std::vector<std::string> findings;
+  const char *summary;
+  int status;
+};
+
+TEST(Check, EachFindingNamesItsLine) {
+  const FindingCase cases[] = {
+      {"unknown_name.dat",
+       {"4:1: Warnung: der Name 'nord' passt zu keiner Klasse in Zeile 1 und bringt keinen Punkt; "
+        "vielleicht gemeint: 'Nord' (abweichende Groß-/Kleinschreibung) [name-ohne-klasse]",
+        "6:11: Warnung: der Name 'Nrod' passt zu keiner Klasse in Zeile 1 und bringt keinen Punkt; "
+        "vielleicht gemeint: 'Nord' (ähnlich geschrieben) [name-ohne-klasse]",
+        "8:10: Warnung: der Name 'N ord' passt zu keiner Klasse in Zeile 1 und bringt keinen "
+        "Punkt; vielleicht gemeint: 'Nord' (abweichende Leerzeichen) [name-ohne-klasse]",
+        "8:16: Warnung: der Name 'Os' passt zu keiner Klasse in Zeile 1 und bringt keinen Punkt; "
+        "vielleicht gemeint: 'Ost' (ähnlich geschrieben) [name-ohne-klasse]",
+        "8:19: Warnung: der Name 'X' passt zu keiner Klasse in Zeile 1 und bringt keinen Punkt "
+        "[name-ohne-klasse]"},
+       " 0 Fehler, 5 Warnungen, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      // A class written twice is one finding; the names it takes are no choice between two.
+      {"class_twice.dat",
+       {"1:6: Warnung: die Klasse 'Nord' steht zweimal in Zeile 1 (verglichen werden die ersten "
+        "19 Zeichen) [klasse-doppelt]"},
+       " 0 Fehler, 1 Warnung, 1 Frage, 3 Klassen",
+       kCheckWarnings},
+      // Two edits are a typo from five letters on, not in four.
+      {"spelling.dat",
+       {"4:7: Warnung: der Name 'Sxnnx' passt zu keiner Klasse in Zeile 1 und bringt keinen "
+        "Punkt; vielleicht gemeint: 'Sonne' (ähnlich geschrieben) [name-ohne-klasse]",
+        "6:6: Warnung: der Name 'Wxnx' passt zu keiner Klasse in Zeile 1 und bringt keinen Punkt "
+        "[name-ohne-klasse]"},
+       " 0 Fehler, 2 Warnungen, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      {"prefix_class.dat",
+       {"1:1: Warnung: der Klassenname 'Nord' ist der Anfang von 'Nordost': den Punkt für den "
+        "Namen 'Nordost' bekommt die der beiden Klassen, die in der Ergebnisliste zu diesem "
+        "Zeitpunkt weiter vorne steht [klasse-ist-anfang]",
+        "6:1: Warnung: der Name 'Nordost' passt zu mehreren Klassen: 'Nord', 'Nordost'; den Punkt "
+        "bekommt die, die in der Ergebnisliste zu diesem Zeitpunkt am weitesten vorne steht "
+        "[name-mehrdeutig]"},
+       " 0 Fehler, 2 Warnungen, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      {"counter_prefix.dat",
+       {"1:1: Warnung: der Klassenname 'Anzahl' ist der Anfang von 'Anzahl Fragen': die Klasse "
+        "wird wie die Zeile 'Anzahl Fragen' angezeigt und bekommt für jede Antwort einen Punkt "
+        "[klasse-wie-zaehler]"},
+       " 0 Fehler, 1 Warnung, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      {"empty_classes.dat",
+       {"1:1: Warnung: Zeile 1 ist leer: der leere Klassenname gilt als Anfang von 'Anzahl "
+        "Fragen': die Klasse wird wie die Zeile 'Anzahl Fragen' angezeigt und bekommt für jede "
+        "Antwort einen Punkt [klasse-wie-zaehler]"},
+       " 0 Fehler, 1 Warnung, 1 Frage, 1 Klasse",
+       kCheckWarnings},
+      {"blanks.dat",
+       {"1:5: Warnung: der Klassenname 'Nord ' hat ein Leerzeichen am Ende [leerzeichen-am-ende]",
+        "1:7: Warnung: der Klassenname ' Süd' hat ein Leerzeichen am Anfang [leerzeichen]",
+        "6:1: Warnung: der Name ' Süd' hat ein Leerzeichen am Anfang [leerzeichen]"},
+       " 0 Fehler, 3 Warnungen, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      // Two separators in a row start the next name with one; the names still match.
+      {"semicolon.dat",
+       {"1:6: Warnung: der Klassenname ';Ost' beginnt mit ';': steht ';' doppelt oder am "
+        "Zeilenanfang? [semikolon]",
+        "6:1: Warnung: der Name ';Ost' beginnt mit ';': steht ';' doppelt oder am Zeilenanfang? "
+        "[semikolon]"},
+       " 0 Fehler, 2 Warnungen, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      {"uncredited.dat",
+       {"1:10: Warnung: keine Antwort bringt der Klasse 'West' einen Punkt [klasse-ohne-punkte]"},
+       " 0 Fehler, 1 Warnung, 1 Frage, 3 Klassen",
+       kCheckWarnings},
+      {"long_names.dat",
+       {"1:1: Warnung: der Klassenname 'Kulturfreundinnen' hat 17 Zeichen: ab 15 Zeichen ragt der "
+        "Eintrag in der Ergebnisliste in die nächste Spalte [klasse-zu-breit]",
+        "1:19: Warnung: der Klassenname 'Sonnenanbeterinnen am Meer' hat 26 Zeichen und wird auf "
+        "19 gekürzt: 'Sonnenanbeterinnen ' [klasse-zu-lang]"},
+       " 0 Fehler, 2 Warnungen, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      // The empty line ends the question: the second answer and its class line are comments.
+      {"stray_answer.dat",
+       {"1:6: Warnung: keine Antwort bringt der Klasse 'Ost' einen Punkt [klasse-ohne-punkte]",
+        "6: Warnung: die Antwort gehört zu keiner Frage und wird übersprungen: meist steht davor "
+        "eine Leerzeile zu viel [antwort-ausserhalb]"},
+       " 0 Fehler, 2 Warnungen, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      // The overflow fixture's first question ends its prompt on row 20, just above the
+      // results of nine classes; the second reaches row 21.
+      {"overflow.dat",
+       {"18: Warnung: die Frage reicht mit ihren Antworten und der Eingabe bis Bildschirmzeile 21, "
+        "die Ergebnisliste beginnt bei 9 Klassen schon in Bildschirmzeile 21: die Frage "
+        "überschreibt einen Teil der Ergebnisse [frage-zu-lang]"},
+       " 0 Fehler, 1 Warnung, 2 Fragen, 9 Klassen",
+       kCheckWarnings},
+      {"repeat.dat",
+       {"8: Warnung: dieselbe Frage steht schon in Zeile 2 [frage-doppelt]"},
+       " 0 Fehler, 1 Warnung, 2 Fragen, 2 Klassen",
+       kCheckWarnings},
+      {"latin1.dat",
+       {"1:7: Warnung: die Datei ist nicht UTF-8-kodiert; ihre Umlaute sehen nach Latin-1 oder "
+        "Windows-1252 aus und werden falsch angezeigt: bitte die Datei als UTF-8 speichern "
+        "[kodierung]"},
+       " 0 Fehler, 1 Warnung, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      // A title on line 1, the classes below it.
+      {"title_first.dat",
+       {"1: Warnung: die Namen unter den Antworten passen nicht zu Zeile 1, aber zu Zeile 2: die "
+        "Klassen gehören in die erste Zeile der Datei, ein Titel erst in die Zeilen darunter (und "
+        "4 weitere Stellen: Zeile 6, 8, …) [titel-in-zeile-1]"},
+       " 0 Fehler, 1 Warnung, 1 Frage, 1 Klasse",
+       kCheckWarnings},
+      // Answers after an empty one are not shown; the name twice on a line is one finding.
+      {"empty_answer.dat",
+       {"4:6: Warnung: der Name 'nord' passt zu keiner Klasse in Zeile 1 und bringt keinen Punkt; "
+        "vielleicht gemeint: 'Nord' (abweichende Groß-/Kleinschreibung) [name-ohne-klasse]",
+        "5: Warnung: die Antwort ist leer: die folgenden Antworten werden nicht angezeigt und "
+        "können nicht gewählt werden [leere-antwort]",
+        "9: Warnung: die Antwort ist leer [leere-antwort]"},
+       " 0 Fehler, 3 Warnungen, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      // Each character once a line, however often it stands there.
+      {"cp437_missing.dat",
+       {"7:8: Warnung: das Zeichen '€' (U+20AC) gibt es in CP437 nicht: es wird als '¿' angezeigt "
+        "[zeichen-fehlt]"},
+       " 0 Fehler, 1 Warnung, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      {"no_question.dat",
+       {"1: Warnung: die Datei hat keine Frage: keine Zeile beginnt mit '?' [keine-frage]"},
+       " 0 Fehler, 1 Warnung, 0 Fragen, 2 Klassen",
+       kCheckWarnings},
+      {"joined_names.dat",
+       {"1:9: Warnung: keine Antwort bringt der Klasse 'Kommunikativ' einen Punkt "
+        "[klasse-ohne-punkte]",
+        "1:31: Warnung: keine Antwort bringt der Klasse 'Systemnah' einen Punkt "
+        "[klasse-ohne-punkte]",
+        "4:8: Warnung: der Name 'Auditiv,Kommunikativ' bringt nur der Klasse 'Auditiv' einen "
+        "Punkt, 'Kommunikativ' geht leer aus: Namen werden mit ';' getrennt [name-mit-trenner]",
+        "6:9: Warnung: der Name 'Skripter Systemnah' bringt nur der Klasse 'Skripter' einen Punkt, "
+        "'Systemnah' geht leer aus: Namen werden mit ';' getrennt [name-mit-trenner]",
+        "8:9: Warnung: der Name 'Skripter und Systemnah' bringt nur der Klasse 'Skripter' einen "
+        "Punkt, 'Systemnah' geht leer aus: Namen werden mit ';' getrennt [name-mit-trenner]",
+        "10:8: Warnung: der Name 'Auditiv○Kommunikativ' bringt nur der Klasse 'Auditiv' einen "
+        "Punkt, 'Kommunikativ' geht leer aus: Namen werden mit ';' getrennt [name-mit-trenner]"},
+       " 0 Fehler, 6 Warnungen, 1 Frage, 4 Klassen",
+       kCheckWarnings},
+      {"ctrl_z.dat",
+       {"7:1: Warnung: ein Strg-Z (\\x1A) beendet hier die Datei für das Programm: 4 Zeilen danach "
+        "mit 1 Frage werden nie gelesen [strg-z]"},
+       " 0 Fehler, 1 Warnung, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      {"controls.dat",
+       {"2:4: Warnung: ein Nullbyte (\\x00): der Text endet für das Programm hier, der Rest der "
+        "Zeile wird nicht angezeigt [steuerzeichen]",
+        "3:4: Warnung: das Steuerzeichen \\x07 wird als '•' angezeigt [steuerzeichen]"},
+       " 0 Fehler, 2 Warnungen, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      {"blank_texts.dat",
+       {"2: Warnung: die Frage besteht nur aus Leerzeichen [leere-frage]",
+        "5: Warnung: die Antwort besteht nur aus Leerzeichen [leere-antwort]"},
+       " 0 Fehler, 2 Warnungen, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      {"last_answer.dat",
+       {"1:6: Warnung: keine Antwort bringt der Klasse 'Ost' einen Punkt [klasse-ohne-punkte]",
+        "5: Warnung: die letzte Antwort hat keine Klassenzeile: sie wird angezeigt, bringt aber "
+        "keiner Klasse einen Punkt [klassenzeile-fehlt]"},
+       " 0 Fehler, 2 Warnungen, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      {"mixed_utf8.dat",
+       {"2:27: Warnung: die Zeile ist nicht UTF-8-kodiert, anders als 3 andere Zeilen: wegen "
+        "solcher Zeilen wird die ganze Datei als CP437 gelesen und jeder Umlaut falsch angezeigt; "
+        "bitte diese Zeilen korrigieren, nicht die ganze Datei umwandeln [kodierung-gemischt]"},
+       " 0 Fehler, 1 Warnung, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      {"cp1252.dat",
+       {"3:12: Warnung: die Datei ist nicht UTF-8-kodiert; ihre Umlaute sehen nach Latin-1 oder "
+        "Windows-1252 aus und werden falsch angezeigt: bitte die Datei als UTF-8 speichern "
+        "[kodierung]"},
+       " 0 Fehler, 1 Warnung, 1 Frage, 2 Klassen",
+       kCheckWarnings},
+      {"blank_line.dat",
+       {"5: Fehler: die Zeile enthält nur Leerzeichen: eine Leerzeile, die die Antworten beendet, "
+        "muss ganz leer sein"},
+       " 1 Fehler, 0 Warnungen, 2 Fragen, 2 Klassen",
+       kCheckFaults},
+      {"missing_last_classline.dat",
+       {"5: Fehler: der Antwort fehlt ihre Klassenzeile: die Leerzeile darunter (Zeile 6) gilt als "
+        "ihre leere Klassenzeile und beendet die Antworten nicht"},
+       " 1 Fehler, 0 Warnungen, 2 Fragen, 2 Klassen",
+       kCheckFaults},
+      {"line1_commas.dat",
+       {"1:5: Warnung: die Klassennamen in Zeile 1 sind mit ',' getrennt: Klassennamen werden mit "
+        "';' getrennt (und 3 weitere Stellen: Zeile 4, 6, …) [trenner-zeile-1]",
+        "7: Fehler: Antwort oder Leerzeile erwartet",
+        "7: Fehler: die Zeile beginnt mit '?' und zählt deshalb als Frage, hat aber keine Antwort: "
+        "eine Zeile, die mit '?' beginnt, ist nie ein Kommentar"},
+       " 2 Fehler, 1 Warnung, 2 Fragen, 1 Klasse",
+       kCheckFaults},
+      {"eight_answers.dat",
+       {"1:1: Warnung: der Klassenname 'A' ist der Anfang von 'Anzahl Fragen': die Klasse wird wie "
+        "die Zeile 'Anzahl Fragen' angezeigt und bekommt für jede Antwort einen Punkt "
+        "[klasse-wie-zaehler]",
+        "17: Fehler: mehr als 7 Antworten"},
+       " 1 Fehler, 1 Warnung, 2 Fragen, 2 Klassen",
+       kCheckFaults},
+      {"line1_case.dat",
+       {"1: Warnung: die Namen unter den Antworten weichen von den Klassennamen in Zeile 1 nur in "
+        "der Groß-/Kleinschreibung ab: sie zählt beim Vergleich mit (und 7 weitere Stellen: Zeile "
+        "4, 6, 10, …) [gross-klein-zeile-1]"},
+       " 0 Fehler, 1 Warnung, 2 Fragen, 3 Klassen",
+       kCheckWarnings},
+      {"line1_tabs.dat",
+       {"1:5: Warnung: die Klassennamen in Zeile 1 sind mit Tabulatoren getrennt: Klassennamen "
+        "werden mit ';' getrennt (und 3 weitere Stellen: Zeile 4, 6, …) [trenner-zeile-1]"},
+       " 0 Fehler, 1 Warnung, 1 Frage, 1 Klasse",
+       kCheckWarnings},
+      // An answer in place of a class line is a warning, the line below it a fault.
+      {"missing_classline.dat",
+       {"1:1: Warnung: keine Antwort bringt der Klasse 'Nord' einen Punkt [klasse-ohne-punkte]",
+        "1:6: Warnung: keine Antwort bringt der Klasse 'Ost' einen Punkt [klasse-ohne-punkte]",
+        "4: Warnung: die Klassenzeile beginnt mit '!': fehlt die Klassenzeile der Antwort davor? "
+        "[klassenzeile-fehlt]",
+        "5: Fehler: Antwort oder Leerzeile erwartet"},
+       " 1 Fehler, 3 Warnungen, 1 Frage, 2 Klassen",
+       kCheckFaults},
+      // Every fault is listed, not only the first; a question with an empty line below it is
+      // named at the question line.
+      {"faults.dat",
+       {"5: Fehler: Antwort oder Leerzeile erwartet",
+        "7: Fehler: die Zeile beginnt mit '?' und zählt deshalb als Frage, hat aber keine "
+        "Antwort: eine Zeile, die mit '?' beginnt, ist nie ein Kommentar"},
+       " 2 Fehler, 0 Warnungen, 3 Fragen, 2 Klassen",
+       kCheckFaults},
+  };
+  for (const FindingCase &c : cases) {
+    Checked checked = check(fixture(c.file));
+    EXPECT_EQ(c.findings, checked.findings) << c.file;
+    EXPECT_EQ(c.summary, checked.summary) << c.file;
+    EXPECT_EQ(c.status, checked.status) << c.file;
+  }
+}
+
+// The questions beyond the 500th are one fault, listed once; their answers are no answers
+// outside a question.
+TEST(Check, QuestionsBeyondTheLimitAreOneFault) {
+  harness::ScratchFolder folder;
+  std::string text = "Nord;Ost\n";
+  for (int q = 0; q < 502; ++q) text += "?Frage " + std::to_string(q) + "\n!a\nNord\n!b\nOst\n\n";
+  folder.write("q.dat", text);
+  Checked checked = check("q.dat");
+  const std::vector<std::string> expected = {
+      "3002: Fehler: mehr als 500 Fragen (und 1 weitere Stelle: Zeile 3008)"};
+  EXPECT_EQ(expected, checked.findings);
+  EXPECT_EQ(kCheckFaults, checked.status);
+}
+
+// The column of a character is counted in characters, whatever stands before it on the line:
+// runs of ASCII and umlauts of every length, so that the character falls on each place of the
+// words of eight bytes that the reading takes at once, a two-byte character across their ends.
+TEST(Check, AColumnCountsTheCharactersBeforeIt) {
+  struct Case {
+    const char *before;  // repeated from none to 17 times
+    int characters;      // the characters of one `before`
+    const char *at;      // the character whose column is told
+    const char *finding;
+  };
+  const Case cases[] = {
+      {"a", 1, "\xC5\x82", "Warnung: das Zeichen '\xC5\x82' (U+0142)"},
+      {"\xC3\xA4", 1, "\xC5\x82", "Warnung: das Zeichen '\xC5\x82' (U+0142)"},
+      {"a\xC3\xB6", 2, "\xC5\x82", "Warnung: das Zeichen '\xC5\x82' (U+0142)"},
+      {"ab \xC3\x9F", 4, "\xE2\x82\xAC", "Warnung: das Zeichen '\xE2\x82\xAC' (U+20AC)"},
+      {"\xC3\x9C\xC3\x9C\xC3\x9Cxyz", 6, "\xE2\x80\x93",
+       "Hinweis: das Zeichen '\xE2\x80\x93' (U+2013)"},
+      {"\xC3\xBCx", 2, "\x01", "Warnung: das Steuerzeichen \\x01"},
+      {"abc", 3, "\x7F", "Warnung: das Steuerzeichen \\x7F"},
+      {"\xC3\xA4", 1, "\x1F", "Warnung: das Steuerzeichen \\x1F"},
+  };
+  harness::ScratchFolder folder;
+  for (const Case &c : cases) {
+    for (int times = 0; times < 18; ++times) {
+      std::string line = "!";
+      for (int i = 0; i < times; ++i) line += c.before;
+      folder.write("c.dat", "Nord;Ost\n?Wohin\n" + line + c.at + "\xC3\xA4 Ende\nNord\n");
+      const std::string column = std::to_string(2 + times * c.characters);
+      char *text = nullptr;
+      size_t size = 0;
+      FILE *out = open_memstream(&text, &size);
+      checkquiz("c.dat", out);
+      std::fclose(out);
+      const std::string report(text, size);
+      std::free(text);
+      EXPECT_NE(std::string::npos, report.find("c.dat:3:" + column + ": " + c.finding))
+          << c.before << " " << times << " times:\n"
+          << report;
+    }
+  }
+}
+
+TEST(Check, AFileThatCannotBeReadIsAFault) {
+  harness::ScratchFolder folder;
+  ASSERT_TRUE(std::filesystem::create_directory("ordner"));
+  for (const char *name : {"fehlt.dat", "ordner"}) {
+    Checked checked = check(name);
+    EXPECT_EQ(1u, checked.findings.size()) << name;
+    EXPECT_EQ(" 1 Fehler, 0 Warnungen, 0 Fragen, 0 Klassen", checked.summary) << name;
+    EXPECT_EQ(1, checked.status) << name;
+  }
+  EXPECT_EQ(std::vector<std::string>{" Fehler: Datei nicht gefunden"}, check("fehlt.dat").findings);
+  EXPECT_EQ(std::vector<std::string>{" Fehler: ist ein Ordner, keine Datei"},
+            check("ordner").findings);
+}
+
+TEST(Check, TheNotesSayWhereEachClassCanScoreAndHowMuch) {
+  // Nord: two names under one answer of the first question, one under the second's; Ost only
+  // under the first; West never; Anzahl takes the counter row's point on every answer.
+  harness::ScratchFolder folder;
+  folder.write("q.dat",
+               "Nord;Ost;West;Anzahl\n"
+               "?Eins\n!a\nNord;Nord\n!b\nOst;Nordwest\n\n"
+               "?Zwei\n!a\nNord\n!b\n\n");
+  Checked checked = check("q.dat");
+  const std::vector<std::string> expected = {
+      // Ost only ever scores with Nord, through 'Nordwest'.
+      "1:6: Hinweis: die Klasse 'Ost' kann nie allein vorne stehen: jede Antwort, die ihr einen "
+      "Punkt bringt, bringt auch 'Nord' einen [klasse-nie-allein]",
+      "1:1: Hinweis: die Klasse 'Nord' kann in 2 von 2 Fragen Punkte bekommen, höchstens 3 "
+      "Punkte [reichweite]",
+      "1:6: Hinweis: die Klasse 'Ost' kann in 1 von 2 Fragen Punkte bekommen, höchstens 1 Punkt "
+      "[reichweite]",
+      "1:10: Hinweis: die Klasse 'West' kann in keiner Frage Punkte bekommen [reichweite]",
+      "1:15: Hinweis: die Klasse 'Anzahl' kann in 2 von 2 Fragen Punkte bekommen, höchstens 2 "
+      "Punkte [reichweite]",
+  };
+  EXPECT_EQ(expected, checked.notes);
+}
+
+TEST(Check, FilesThatPlayAsWrittenGiveNoFinding) {
+  const struct {
+    const char *what;
+    std::string bytes;
+  } cases[] = {
+      {"the manual's example",
+       "Stadtmensch;Naturmensch\nEin kleines Beispiel. Diese Zeile ist ein Kommentar.\n\n"
+       "?Wo verbringen Sie am liebsten den Sonntag?\n!Im Café und im Museum.\nStadtmensch\n"
+       "!Im Wald oder am See.\nNaturmensch\n!Mal so, mal so.\nStadtmensch;Naturmensch\n\n"
+       "?Was hören Sie morgens zuerst?\n!Die Straßenbahn.\nStadtmensch\n!Die Vögel.\n"
+       "Naturmensch\n"},
+      // CP437's umlauts are single bytes too, but not those of Latin-1.
+      {"umlauts in CP437",
+       "Nord;S\x81"
+       "d\n?Wohin?\n!H\x94her\nNord\n!Tiefer\nS\x81"
+       "d\n"},
+      {"CR LF line ends and no last line end",
+       "Nord;Ost\r\n?Wohin?\r\n!Hoch\r\nNord\r\n!Weit\r\nOst"},
+      {"a Ctrl-Z at the end, as old editors write it",
+       "Nord;Ost\n?Wohin?\n!Hoch\nNord\n!Weit\nOst\n\x1A"},
+      {"an empty class line and a class credited through a longer name",
+       "Nord;Ost\n?Wohin?\n!Hoch\nNordpol\n!Weit\nOst\n!Egal\n\n"},
+      // 14 characters fill the name's column of the results and no more.
+      {"a class name of 14 characters",
+       "Kulturfreundin;Ost\n?Wohin?\n!Ins Museum\nKulturfreundin\n!Weit\nOst\n"},
+      // Two umlauts of each code page: a tie is no sign of Latin-1.
+      {"as many Latin-1 letters as CP437 letters",
+       "Nord;S\x81"
+       "d\n?Wohin?\n!H\xf6her und w\xe4rmer\nNord\n!Tiefer\nS\x81"
+       "d\n"},
+      // Look-alikes stand in for dashes, typographic quotes and the ellipsis: shown as meant.
+      {"a German quiz with dashes, quotes and an ellipsis",
+       "Leser;H\xC3\xB6rer\n?Wie nehmen Sie ein Buch auf \xE2\x80\x93 am liebsten?\n"
+       "!\xE2\x80\x9ELies laut\xE2\x80\x9C, sagt man \xE2\x80\xA6\nH\xC3\xB6rer\n"
+       "!Still \xE2\x80\x94 f\xC3\xBCr mich allein\nLeser\n"},
+      {"a byte-order mark and CR LF line ends",
+       "\xEF\xBB\xBFNord;S\xC3\xBC"
+       "d\r\n?Wohin?\r\n!H\xC3\xB6her\r\nNord\r\n!Tiefer\r\nS\xC3\xBC"
+       "d\r\n"},
+      {"characters in comments that CP437 lacks",
+       "Nord;Ost\n# Stand: 3 \xE2\x82\xAC \xE2\x9C\x93\n?Wohin?\n!Hoch\nNord\n!Weit\nOst\n"},
+      {"a blank at the end of a name that still credits its class",
+       "Nord;Ost\n?Wohin?\n!Hoch\nNord \n!Weit\nOst\n"},
+      {"a silenced warning",
+       "Nord;Ost\n?Wohin?\n!Hoch\nNord\n!Weit\nOst\n\n"
+       "# typwahl-check: aus frage-doppelt\n?Wohin?\n!Hoch\nNord\n!Weit\nOst\n"},
+  };
+  for (const auto &c : cases) {
+    harness::ScratchFolder folder;
+    folder.write("q.dat", c.bytes);
+    Checked checked = check("q.dat");
+    EXPECT_EQ(std::vector<std::string>{}, checked.findings) << c.what;
+    EXPECT_EQ(kCheckClean, checked.status) << c.what;
+  }
+}
+
+// A silencing comment holds for the block below it, or for the whole file above the first
+// question; a silenced warning does not count for the status, and other ids still speak.
+TEST(Check, ACommentSilencesTheIdsItNamesWhereItStands) {
+  const std::string block1 = "?Eins\n!a\nnord\n!b\nOst\n\n";
+  const std::string block2 = "?Zwei\n!a\nNrod\n!b\nOst\n\n";
+  const struct {
+    const char *what;
+    std::string bytes;
+    std::vector<long> lines;  // of the warnings left
+    int status;
+  } cases[] = {
+      {"none", "Nord;Ost\n" + block1 + block2, {1, 4, 10}, kCheckWarnings},
+      {"the whole file",
+       "Nord;Ost\n# typwahl-check: aus name-ohne-klasse,klasse-ohne-punkte\n" + block1 + block2,
+       {},
+       kCheckClean},
+      {"the second block",
+       "Nord;Ost\n" + block1 + "# typwahl-check: aus name-ohne-klasse\n" + block2,
+       {1, 4},
+       kCheckWarnings},
+      {"another id",
+       "Nord;Ost\n# typwahl-check: aus frage-doppelt\n" + block1 + block2,
+       {1, 5, 11},
+       kCheckWarnings},
+  };
+  for (const auto &c : cases) {
+    harness::ScratchFolder folder;
+    folder.write("q.dat", c.bytes);
+    Checked checked = check("q.dat");
+    std::vector<long> lines;
+    for (const std::string &finding : checked.findings) lines.push_back(std::stol(finding));
+    EXPECT_EQ(c.lines, lines) << c.what;
+    EXPECT_EQ(c.status, checked.status) << c.what;
+  }
+}
+
+// The design hints: a question with one answer, answers that all credit the same classes, an
+// answer twice in one question.
+TEST(Check, TheDesignHintsNameTheQuestionsThatOfferNoChoice) {
+  harness::ScratchFolder folder;
+  folder.write("q.dat",
+               "Nord;Ost\n?Eins\n!a\nNord\n\n?Zwei\n!a\nNord;Ost\n!b\nOst;Nord\n\n"
+               "?Drei\n!a\nNord\n!a\nOst\n");
+  Checked checked = check("q.dat");
+  const std::vector<std::string> expected = {
+      "2: Hinweis: die Frage hat nur eine Antwort: es gibt nichts zu wählen [eine-antwort]",
+      "6: Hinweis: alle Antworten der Frage bringen denselben Klassen Punkte: die Wahl ändert "
+      "nichts [keine-wahl]",
+      "15: Hinweis: dieselbe Antwort steht in dieser Frage schon in Zeile 13 [antwort-doppelt]",
+  };
+  std::vector<std::string> design;
+  for (const std::string &note : checked.notes) {
+    if (note.find("[reichweite]") == std::string::npos) design.push_back(note);
+  }
+  EXPECT_EQ(expected, design);
+  EXPECT_EQ(kCheckClean, checked.status);
+}
+
+// A file that changes between its reading and its verdict is not judged by what was read.
+TEST(Check, AFileChangedDuringTheCheckIsAFault) {
+  harness::ScratchFolder folder;
+  folder.write("q.dat", "Nord;Ost\n?Wohin?\n!Hoch\nNord\n!Weit\nOst\n");
+  checkhook = [](const char *name) {
+    FILE *file = std::fopen(name, "a");
+    std::fputs("?Neu\n", file);
+    std::fclose(file);
+  };
+  Checked checked = check("q.dat");
+  checkhook = nullptr;
+  EXPECT_EQ(std::vector<std::string>{" Fehler: q.dat wurde während der Prüfung verändert"},
+            checked.findings);
+  EXPECT_EQ(kCheckFaults, checked.status);
+}
+
+TEST(Check, TheSampleQuizIsClean) {
+  Checked checked = check(TYPWAHL_SAMPLE);
+  EXPECT_EQ(std::vector<std::string>{}, checked.findings);
+  EXPECT_EQ(" 0 Fehler, 0 Warnungen, 11 Fragen, 4 Klassen", checked.summary);
+  EXPECT_EQ(4u, checked.notes.size());
+  EXPECT_EQ(0, checked.status);
+}
+
+// The check lays questions out on the console's screen model: the front end and the screen of
+// whoever called it are theirs again afterwards.
+TEST(Check, GivesTheConsoleBackAsItFoundIt) {
+  harness::ScriptFrontend own(harness::keys("3"));
+  console::attach(&own);
+  console::put("vorher");
+  check(fixture("overflow.dat"));
+  EXPECT_EQ("vorher", console::screen().rowText(1));
+  EXPECT_EQ('3', console::readKey());
+  console::detach();
+  EXPECT_EQ(1u, own.waits.size());
+}
+
+// The overflow warning counts rows as the dialogue prints them: played, the first question's
+// prompt stands on row 20 and the second's on row 21, where the results of nine classes begin.
+TEST(Check, TheOverflowFixtureOverlapsTheResultsWhenPlayed) {
+  std::FILE *in = std::fopen(fixture("overflow.dat").c_str(), "rb");
+  ASSERT_NE(nullptr, in);
+  std::string text;
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, got);
+  std::fclose(in);
+  harness::Outcome outcome = harness::play(text, harness::keys("11"));
+  ASSERT_EQ(2u, outcome.waits.size());
+  std::vector<int> promptRows;
+  for (const harness::Snapshot &wait : outcome.waits) {
+    promptRows.push_back(wait.row);
+    EXPECT_EQ(0u, wait.rows[wait.row - 1].find(" Antwort (0=Ende):"));
+  }
+  std::sort(promptRows.begin(), promptRows.end());
+  EXPECT_EQ((std::vector<int>{20, 21}), promptRows);
+}
+
+}  // namespace

@@ -1,0 +1,572 @@
+// SPDX-License-Identifier: MIT
+// The console layer: the screen model, the code page, the UTF-8 decoder, the safe form of outside
+// text and the plain front end.
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "console/keys.h"
+#include "console/plain.h"
+#include "console/screen.h"
+#include "text/cp437.h"
+#include "text/output.h"
+#include "text/safetext.h"
+#include "text/utf8.h"
+
+using console::Screen;
+
+namespace {
+
+struct PrintCase {
+  const char *what;
+  int startColumn, startRow;
+  std::string bytes;
+  int column, row;  // the cursor afterwards
+};
+
+TEST(Screen, PrintsLikeATeletype) {
+  const PrintCase cases[] = {
+      {"plain text advances", 1, 1, "abc", 4, 1},
+      {"line feed goes to column 1 of the next row", 5, 3, "x\n", 1, 4},
+      {"writing into column 80 wraps", 79, 2, "ab", 1, 3},
+      {"tab from column 1 goes to column 9", 1, 1, "\t", 9, 1},
+      {"tab from column 8 goes to column 9", 8, 1, "\t", 9, 1},
+      {"tab in column 9 prints at least one blank", 9, 1, "\t", 17, 1},
+      {"two tabs after three blanks", 1, 25, "   \t\t   ", 20, 25},
+      {"tab in column 80 wraps to the next row", 80, 1, "\t", 1, 2},
+      {"carriage return is a glyph, not a move", 10, 1, "\r", 11, 1},
+      {"line feed on row 25 scrolls and stays on row 25", 4, 25, "\n", 1, 25},
+      {"column 80 of row 25 scrolls", 80, 25, "z", 1, 25},
+  };
+  for (const PrintCase &c : cases) {
+    Screen screen;
+    screen.moveTo(c.startColumn, c.startRow);
+    screen.put(c.bytes.c_str());
+    EXPECT_EQ(c.column, screen.column()) << c.what;
+    EXPECT_EQ(c.row, screen.row()) << c.what;
+  }
+}
+
+// Text is written a run at a time; whatever its line feeds, tabs and length, and wherever the
+// cursor stands, the cells and the cursor end as with one byte after the other.
+TEST(Screen, ATextGoesWhereItsBytesOneByOneWouldGo) {
+  uint32_t state = 1;
+  auto next = [&](int n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % n);
+  };
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (int length = next(300); length > 0; --length) {
+      int kind = next(40);
+      text += kind == 0 ? '\n' : kind == 1 ? '\t' : kind == 2 ? '\x84' : "abc "[next(4)];
+    }
+    Screen runs;
+    Screen bytes;
+    int column = 1 + next(Screen::kColumns);
+    int row = 1 + next(Screen::kRows);
+    runs.moveTo(column, row);
+    bytes.moveTo(column, row);
+    runs.put(text.c_str());
+    for (unsigned char byte : text) bytes.put(byte);
+    ASSERT_TRUE(runs.sameCells(bytes)) << round;
+    ASSERT_EQ(bytes.column(), runs.column()) << round;
+    ASSERT_EQ(bytes.row(), runs.row()) << round;
+  }
+}
+
+// A row's length is its last cell that is not blank, wherever that falls among the eight-cell
+// words it is looked for in; blanks before it count.
+TEST(Screen, ARowEndsAtItsLastCellThatIsNotBlank) {
+  for (int last : {0, 1, 2, 7, 8, 9, 15, 16, 17, 72, 73, 79, 80}) {
+    Screen screen;
+    if (last > 0) {
+      screen.moveTo(last, 3);
+      screen.put(static_cast<unsigned char>('x'));
+    }
+    EXPECT_EQ(last, screen.rowLength(3)) << last;
+    EXPECT_EQ(0, screen.rowLength(4)) << last;
+  }
+}
+
+TEST(Screen, IgnoresMovesOutsideTheScreen) {
+  const int targets[][2] = {{0, 5}, {81, 5}, {5, 0}, {5, 26}, {-3, -3}};
+  for (const auto &target : targets) {
+    Screen screen;
+    screen.moveTo(7, 9);
+    screen.moveTo(target[0], target[1]);
+    EXPECT_EQ(7, screen.column()) << target[0] << "," << target[1];
+    EXPECT_EQ(9, screen.row()) << target[0] << "," << target[1];
+  }
+  Screen screen;
+  screen.moveTo(80, 25);
+  EXPECT_EQ(80, screen.column());
+  EXPECT_EQ(25, screen.row());
+}
+
+TEST(Screen, ScrollsUpOneRowBelowRow25) {
+  Screen screen;
+  screen.put("first");
+  screen.moveTo(1, 25);
+  screen.put("last\nnew");
+  EXPECT_EQ("", screen.rowText(1));
+  EXPECT_EQ("last", screen.rowText(24));
+  EXPECT_EQ("new", screen.rowText(25));
+}
+
+TEST(Screen, WrapsTextAtColumn80) {
+  Screen screen;
+  screen.moveTo(78, 1);
+  screen.put("abcd");
+  EXPECT_EQ(std::string(77, ' ') + "abc", screen.rowText(1));
+  EXPECT_EQ("d", screen.rowText(2));
+}
+
+TEST(Screen, ClearBlanksEveryCellAndHomesTheCursor) {
+  Screen screen;
+  screen.moveTo(40, 12);
+  screen.put("text");
+  screen.clear();
+  EXPECT_EQ("", screen.rowText(12));
+  EXPECT_EQ(1, screen.column());
+  EXPECT_EQ(1, screen.row());
+}
+
+TEST(Screen, ShowsEveryByteAsAGlyph) {
+  // Control bytes are stored, never acted on: an ESC in a question file cannot reach a
+  // terminal as the start of a control sequence.
+  Screen screen;
+  screen.put("\x1b[2J\x01\x7f\x84\x94\x81\x8e\x99\x9a\xe1\xff!");
+  EXPECT_EQ("←[2J☺⌂äöüÄÖÜß\u00a0!", screen.rowText(1));
+  EXPECT_EQ(16, screen.column());
+}
+
+// What the decoder gives for each byte of `bytes`: characters as U+XXXX, kMore as '+', kInvalid
+// as '!'.
+std::string decoded(const std::string &bytes) {
+  utf8::Decoder decoder;
+  std::string out;
+  for (unsigned char byte : bytes) {
+    char32_t c = decoder.add(byte);
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X ", static_cast<unsigned>(c));
+    out += c == utf8::kMore ? "+ " : c == utf8::kInvalid ? "! " : text;
+  }
+  return out;
+}
+
+TEST(Utf8Decoder, TakesOnlyTheShortestFormOfEachCharacter) {
+  struct Case {
+    const char *bytes;
+    const char *expected;
+  } cases[] = {
+      {"A", "U+0041 "},
+      {"\xC3\xA4", "+ U+00E4 "},
+      {"\xE2\x80\x93", "+ + U+2013 "},
+      {"\xF0\x9F\x98\x80", "+ + + U+1F600 "},
+      {"\xC0\x80", "! ! "},              // an overlong lead byte
+      {"\xE0\x80\x80", "+ + ! "},        // an overlong three-byte form
+      {"\xED\x9F\xBF", "+ + U+D7FF "},   // the last character before the surrogates
+      {"\xED\xA0\x80", "+ + ! "},        // the first surrogate
+      {"\xED\xBF\xBF", "+ + ! "},        // the last surrogate
+      {"\xEE\x80\x80", "+ + U+E000 "},   // the first character after them
+      {"\xF4\x90\x80\x80", "+ + + ! "},  // beyond U+10FFFF
+      {"\xC3"
+       "A",
+       "+ ! "},  // a sequence broken off: the byte that broke it is spent
+      {"\x80"
+       "A",
+       "! U+0041 "},  // a continuation without a lead
+  };
+  for (const Case &c : cases) EXPECT_EQ(c.expected, decoded(c.bytes)) << c.bytes;
+}
+
+// The word-wide test of control bytes marks exactly the bytes below 0x20 and 0x7F, in each of
+// the eight places, whatever stands beside them.
+TEST(Cp437, ControlBytesOfAWordAreThoseBelowBlankAndDelete) {
+  const struct {
+    unsigned char byte;
+    bool control;
+  } cases[] = {{0x00, true},  {0x09, true}, {0x1F, true},  {0x20, false}, {0x41, false},
+               {0x7E, false}, {0x7F, true}, {0x80, false}, {0x9F, false}, {0xFF, false}};
+  for (const auto &c : cases) {
+    for (unsigned char beside : {0x00, 0x20, 0x7F, 0xFF}) {
+      for (int place = 0; place < 8; ++place) {
+        unsigned char bytes[8];
+        std::memset(bytes, beside, sizeof bytes);
+        bytes[place] = c.byte;
+        uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        unsigned char marks[8];
+        const uint64_t found = console::controlBytes(word);
+        std::memcpy(marks, &found, sizeof marks);
+        const bool besideIsControl = beside < 0x20 || beside == 0x7F;
+        for (int k = 0; k < 8; ++k) {
+          const bool expected = k == place ? c.control : besideIsControl;
+          EXPECT_EQ(expected ? 0x80 : 0x00, marks[k]) << int(c.byte) << " " << place << " " << k;
+        }
+        EXPECT_EQ(!c.control && c.byte < 0x80 && beside == 0x20, console::printableAscii(word))
+            << int(c.byte) << " " << int(beside) << " " << place;
+      }
+    }
+  }
+}
+
+TEST(Cp437, RoundTripsEveryByteBeyondAscii) {
+  for (int byte = 0x80; byte < 0x100; ++byte) {
+    EXPECT_EQ(byte, console::unicodeToCp437(console::cp437ToUnicode(byte))) << byte;
+  }
+  EXPECT_EQ(-1, console::unicodeToCp437(U'€'));
+  EXPECT_EQ(
+      "\x8epfel \x9a"
+      "ber?",
+      console::utf8ToCp437("Äpfel Über€"));
+}
+
+// Counts what reaches it, so that a test sees which front end a call went to.
+struct CountingFrontend : console::Frontend {
+  int waits = 0;
+  int finishes = 0;
+  int waitForKey(const Screen &) override {
+    ++waits;
+    return '5';
+  }
+  void finish(const Screen &) override { ++finishes; }
+};
+
+TEST(Console, WithoutAFrontendOutputStaysInTheModelAndAWaitGetsTheKeyZero) {
+  console::detach();
+  console::clear();
+  console::put("da");
+  EXPECT_EQ('0', console::readKey());
+  console::finish();
+  console::report("weg");
+  console::explain("weg");
+  console::say("weg");
+  EXPECT_EQ("da", console::screen().rowText(1));
+}
+
+TEST(Console, AnAttachmentLendsTheConsoleAndGivesFrontendAndScreenBack) {
+  CountingFrontend own, lent;
+  console::attach(&own);
+  console::put("eigen");
+  {
+    const console::Attachment aside(&lent);
+    EXPECT_EQ("", console::screen().rowText(1));
+    console::put("nebenbei");
+    EXPECT_EQ('5', console::readKey());
+    EXPECT_EQ(1, lent.waits);
+  }
+  EXPECT_EQ("eigen", console::screen().rowText(1));
+  EXPECT_EQ(6, console::column());
+  console::readKey();
+  console::finish();
+  EXPECT_EQ(1, own.waits);
+  EXPECT_EQ(1, own.finishes);
+  EXPECT_EQ(0, lent.finishes);
+  console::detach();
+}
+
+// The plain front end on an input and an output in memory.
+class PlainMode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C.UTF-8");
+  }
+  // The next test finds the locale as this one found it.
+  void TearDown() override { std::setlocale(LC_ALL, saved_.c_str()); }
+
+  std::string run(const std::string &input,
+                  void (*script)(console::PlainFrontend &, Screen &, std::string &keys)) {
+    FILE *in = fmemopen(const_cast<char *>(input.data()), input.size(), "r");
+    if (input.empty()) in = std::fopen("/dev/null", "r");
+    char *output = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&output, &size);
+    FILE *errors = std::fopen("/dev/null", "w");
+    std::string keys;
+    {
+      console::PlainFrontend frontend(in, out, errors);
+      Screen screen;
+      script(frontend, screen, keys);
+    }
+    std::fclose(out);
+    std::fclose(in);
+    std::fclose(errors);
+    std::string text(output, size);
+    std::free(output);
+    keysRead = keys;
+    return text;
+  }
+
+  std::string keysRead;
+
+ private:
+  std::string saved_;
+};
+
+std::string frame(const std::string &row1, const std::string &row2 = "") {
+  std::string text = row1 + "\n" + row2 + "\n";
+  for (int row = 3; row <= 25; ++row) text += "\n";
+  return text + "\f\n";
+}
+
+TEST_F(PlainMode, WritesAFrameWhenTheScreenChangedBeforeAWait) {
+  std::string out = run("12", [](console::PlainFrontend &f, Screen &s, std::string &keys) {
+    s.put("Frage   \n\x84 ");
+    keys += static_cast<char>(f.waitForKey(s));
+    keys += static_cast<char>(f.waitForKey(s));  // unchanged: no second frame
+    s.moveTo(1, 1);
+    s.put("X");
+    f.finish(s);
+  });
+  EXPECT_EQ(frame("Frage", "ä") + frame("Xrage", "ä"), out);
+  EXPECT_EQ("12", keysRead);
+}
+
+TEST_F(PlainMode, WritesTheLastScreenOnceAtTheEnd) {
+  std::string out = run("", [](console::PlainFrontend &f, Screen &s, std::string &keys) {
+    s.put("Ende");
+    keys += static_cast<char>(f.waitForKey(s));
+    f.finish(s);  // the same screen as the last frame: not written again
+  });
+  EXPECT_EQ(frame("Ende"), out);
+}
+
+TEST_F(PlainMode, EndOfInputActsAsTheKeyZero) {
+  run("7", [](console::PlainFrontend &f, Screen &s, std::string &keys) {
+    for (int i = 0; i < 3; ++i) keys += static_cast<char>(f.waitForKey(s));
+  });
+  EXPECT_EQ("700", keysRead);
+}
+
+TEST_F(PlainMode, DeliversEveryByteAsAKey) {
+  run(std::string("\x1b[A\x84\n", 5), [](console::PlainFrontend &f, Screen &s, std::string &keys) {
+    for (int i = 0; i < 5; ++i) keys += static_cast<char>(f.waitForKey(s));
+  });
+  EXPECT_EQ(std::string("\x1b[A\x84\n", 5), keysRead);
+}
+
+// The frames a script's waiting keys answer go out together; a wait with no key there yet gets
+// every frame before it first, as a person (or a script that answers what it sees) needs.
+TEST(PlainFrames, GatherWhileKeysWaitAndGoOutBeforeAWaitForAPerson) {
+  int keys[2];
+  ASSERT_EQ(0, pipe(keys));
+  FILE *in = fdopen(keys[0], "r");
+  FILE *out = std::tmpfile();
+  FILE *errors = std::fopen("/dev/null", "w");
+  auto written = [&] {
+    struct stat status;
+    fstat(fileno(out), &status);
+    return static_cast<size_t>(status.st_size);
+  };
+  std::string frames = frame("A") + frame("AB") + frame("ABC");
+  {
+    console::PlainFrontend frontend(in, out, errors);
+    Screen screen;
+    ASSERT_EQ(2, write(keys[1], "12", 2));
+    screen.put("A");
+    EXPECT_EQ('1', frontend.waitForKey(screen));
+    screen.put("B");
+    EXPECT_EQ('2', frontend.waitForKey(screen));
+    EXPECT_EQ(0u, written());  // both keys were there: no one was waiting for these frames
+    screen.put("C");
+    std::atomic<bool> seen{false};
+    std::thread person([&] {
+      for (int tries = 0; tries < 200 && !seen; ++tries) {
+        seen = written() == frames.size();
+        if (!seen) usleep(10000);
+      }
+      EXPECT_EQ(1, write(keys[1], "3", 1));
+    });
+    EXPECT_EQ('3', frontend.waitForKey(screen));
+    person.join();
+    EXPECT_TRUE(seen) << "the frames were not out before the wait";
+    close(keys[1]);
+    frontend.finish(screen);
+  }
+  std::string text(written(), '\0');
+  std::rewind(out);
+  EXPECT_EQ(text.size(), std::fread(text.data(), 1, text.size(), out));
+  EXPECT_EQ(frames, text);
+  std::fclose(in);
+  std::fclose(out);
+  std::fclose(errors);
+}
+
+// A frame is the glyphs of its cells, whatever the character set: every byte of the code page,
+// runs of printable ASCII of every length and offset, and the bytes that border them.
+TEST(GlyphWriter, AFrameIsTheGlyphsOfItsCells) {
+  Screen screen;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte != '\n' && byte != '\t') screen.put(static_cast<unsigned char>(byte));
+  }
+  const char borders[] = {'\x1f', ' ', '~', '\x7f', '\x80', '\xff'};
+  for (int length = 1; length < 20; ++length) {
+    screen.put(borders[length % 6]);
+    screen.put(std::string(length, static_cast<char>('a' + length)).c_str());
+  }
+  for (const char *charset : {"UTF-8", "ISO-8859-1", "KOI8-R", "CP437"}) {
+    console::GlyphWriter writer(charset);
+    std::string expected;
+    for (int row = 1; row <= Screen::kRows; ++row) {
+      for (int column = 1; column <= screen.rowLength(row); ++column) {
+        expected += writer.glyph(screen.cell(column, row));
+      }
+      expected += '\n';
+    }
+    std::string frame = "before";
+    console::appendFrame(frame, screen, writer);
+    EXPECT_EQ("before" + expected + "\f\n", frame) << charset;
+  }
+}
+
+// Rows of any length that mix ASCII with the bytes beyond it, as German text does, give the
+// glyphs of their cells one after the other, and within the room said beforehand.
+TEST(GlyphWriter, AMixedRowIsItsGlyphsWithinTheRoomSaid) {
+  uint32_t state = 7;
+  auto next = [&](int n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % n);
+  };
+  for (const char *charset : {"UTF-8", "ISO-8859-1", "CP437"}) {
+    console::GlyphWriter writer(charset);
+    for (int round = 0; round < 500; ++round) {
+      unsigned char cells[Screen::kColumns];
+      const int count = next(Screen::kColumns + 1);
+      for (int i = 0; i < count; ++i) {
+        const int kind = next(6);
+        cells[i] = static_cast<unsigned char>(kind < 3    ? 'a' + next(26)
+                                              : kind == 3 ? 0x84
+                                              : kind == 4 ? 0x80 + next(128)
+                                                          : next(0x20));
+      }
+      std::string expected = "row:";
+      for (int i = 0; i < count; ++i) expected += writer.glyph(cells[i]);
+      std::string out = "row:";
+      out.reserve(out.size() + writer.roomToAppend(count));
+      const char *before = out.data();
+      writer.appendGlyphs(out, cells, count);
+      ASSERT_EQ(expected, out) << charset << " " << round;
+      ASSERT_EQ(before, out.data()) << charset << " " << round;
+    }
+  }
+}
+
+TEST(GlyphWriter, ReplacesWhatTheCharacterSetCannotShow) {
+  EXPECT_EQ("\xe4 ? x \xdf", console::GlyphWriter("ISO-8859-1").encode("ä ☺ x ß"));
+  EXPECT_EQ("? ? x", console::GlyphWriter("KOI8-R").encode("ä ☺ x"));
+  EXPECT_EQ("ä ☺", console::GlyphWriter("UTF-8").encode("ä ☺"));
+}
+
+TEST(GlyphWriter, WritesUtf8InTheCLocale) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  std::setlocale(LC_ALL, "C");
+  console::GlyphWriter writer;
+  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_EQ("ä ☺", writer.encode("ä ☺"));
+}
+
+}  // namespace
+
+TEST(SafeText, ShowsEveryControlEscapedAndKeepsTheRest) {
+  const struct {
+    std::string bytes, expected;
+  } cases[] = {
+      {"Übung.dat", "Übung.dat"},
+      {"nix\x1b]2;X\x07\x1b[2J.dat", "nix\\x1B]2;X\\x07\\x1B[2J.dat"},
+      {"a\nb\tc\rd", "a\\x0Ab\\x09c\\x0Dd"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"\x7f", "\\x7F"},
+      {"\xc2\x9b"
+       "2J",
+       "\\u009B2J"},                            // C1 CSI
+      {"\xc2\xa0", "\xc2\xa0"},                 // U+00A0 is no control
+      {"abc\xe2\x80\xaetxt", "abc\\u202Etxt"},  // right-to-left override
+      {"\xe2\x81\xa6\xe2\x81\xa9", "\\u2066\\u2069"},
+      {"\xe2\x80\xa9", "\xe2\x80\xa9"},  // U+2029, just past the embeddings
+      {"caf\xe9.dat", "caf\\xE9.dat"},   // Latin-1, no UTF-8
+      {"\xc3"
+       "A",
+       "\\xC3A"},                           // a lead byte without its continuation
+      {"\xe0\x80\x80", "\\xE0\\x80\\x80"},  // overlong
+      {"end\xe2\x80", "end\\xE2\\x80"},     // cut off by the end
+  };
+  for (const auto &c : cases) EXPECT_EQ(c.expected, console::safetext(c.bytes)) << c.bytes;
+}
+
+TEST(SafeText, AShortenedNameKeepsItsEndsAndNeverCutsAnEscapeOrACharacter) {
+  const struct {
+    std::string text;
+    size_t width;
+    std::string expected;
+  } cases[] = {
+      {"kurz.dat", 8, "kurz.dat"},
+      {"abcdefghijklmnop", 10, "ab...lmnop"},
+      // UTF-8 characters count one each.
+      {"\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c\xc3\x9c", 6,
+       "\xc3\x9c...\xc3\x9c\xc3\x9c"},
+      // An escape is four or six columns, and goes whole or not at all.
+      {"\\x1B\\x1Babcdefgh", 10, "...bcdefgh"},
+      {"abcdefgh\\u202E", 10, "ab..."},
+      {"abcdefgh\\u202E", 12, "abc...\\u202E"},
+      {"abcdef", 2, ".."},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(c.expected, console::shortenmiddle(c.text, c.width)) << c.text << " in " << c.width;
+  }
+}
+
+namespace {
+
+// The bytes of a sequence after its Escape; -1 once they are used up, as when none comes in time.
+struct Bytes {
+  std::string text;
+  size_t next = 0;
+  size_t unread() const { return text.size() - next; }
+};
+
+int nextOf(void *context) {
+  Bytes &bytes = *static_cast<Bytes *>(context);
+  return bytes.next < bytes.text.size() ? static_cast<unsigned char>(bytes.text[bytes.next++]) : -1;
+}
+
+}  // namespace
+
+TEST(Keys, ASequenceIsOneKeyAndANumberPadKeyItsDigit) {
+  const struct {
+    std::string afterEscape;
+    int key;
+    size_t left;  // bytes that follow the sequence, read as keys of their own
+  } cases[] = {
+      {"Op", '0', 0},
+      {"Oq", '1', 0},
+      {"Oy", '9', 0},
+      {"?s", '3', 0},
+      {"O2q", '1', 0},
+      {"OA", console::kOtherKey, 0},  // cursor up, SS3 form
+      {"[A", console::kOtherKey, 0},
+      {"[2~", console::kOtherKey, 0},      // cursor up, Insert
+      {"[15;5~1", console::kOtherKey, 1},  // Ctrl-F5, then the key 1
+      {"[[A", console::kOtherKey, 0},      // the Linux console's F1
+      {"", console::kOtherKey, 0},         // a lone Escape
+      {"x", console::kOtherKey, 0},        // Alt-x
+      {"[2", console::kOtherKey, 0},       // cut off: what came is no key
+  };
+  for (const auto &c : cases) {
+    Bytes bytes{c.afterEscape};
+    EXPECT_EQ(c.key, console::readsequence(nextOf, &bytes)) << c.afterEscape;
+    EXPECT_EQ(c.left, bytes.unread()) << c.afterEscape;
+  }
+}

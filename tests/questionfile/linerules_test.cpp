@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+// The start-up check as the authors' tools use it: every fault of a file, not only the first.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "src/authors/blocklines.h"
+#include "tests/harness.h"
+
+namespace {
+
+std::vector<std::string> faults(const std::string &bytes) {
+  harness::ScratchFolder folder;
+  folder.write("typwahl.dat", bytes);
+  std::vector<std::string> found;
+  Tquestionfile *dat = openquestionfile("typwahl.dat");
+  EXPECT_NE(nullptr, dat);
+  if (dat == nullptr) return found;
+  bool read = listfaults(
+      dat,
+      [](void *context, long line, const char *reason) {
+        static_cast<std::vector<std::string> *>(context)->push_back(std::to_string(line) + ": " +
+                                                                    reason);
+      },
+      &found);
+  closequestionfile(dat);
+  EXPECT_TRUE(read);
+  return found;
+}
+
+TEST(Listfaults, TellsEveryFaultInLineOrderEachBlockOnItsOwn) {
+  std::string bytes = "K\n?F\n" + std::string(511, 'x') + "\n\n?G\n!a\nK\nKommentar\n\n" + "?H\n!" +
+                      std::string(255, 'b') + "\nK\n?I\n!c\n" + std::string(80, 'n') + "\n\n?J\n";
+  EXPECT_EQ((std::vector<std::string>{
+                "3: Zeile l\x84nger als 510 Zeichen",
+                "3: Antwort erwartet (eine Zeile mit '!' am Anfang)",
+                "8: Antwort oder Leerzeile erwartet",
+                "11: Antwort l\x84nger als 254 Zeichen",
+                "15: Name in der Klassenzeile l\x84nger als 79 Zeichen",
+                "17: Frage ohne Antworten",
+            }),
+            faults(bytes));
+}
+
+TEST(Listfaults, NothingForAGoodFile) {
+  EXPECT_EQ(std::vector<std::string>{}, faults("K\n?F\n!a\nK\n"));
+}
+
+}  // namespace
