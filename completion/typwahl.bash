@@ -69,13 +69,24 @@ _typwahl() {
   [ -z "$check" ] && ((files >= 1)) && return 0
 
   compopt -o filenames 2>/dev/null || true
+  # compgen lists a name a line, so a name with a line feed in it comes as pieces that name no
+  # file: only a piece that exists is offered. A name that begins with '-' would be read as an
+  # option, and is offered as ./NAME.
   local line
   while IFS= read -r line; do
-    COMPREPLY+=("$line")
+    [ -d "$line" ] && COMPREPLY+=("$(_typwahl_path "$line")")
   done < <(compgen -d -- "$cur")
   while IFS= read -r line; do
-    [ -d "$line" ] || COMPREPLY+=("$line")
+    [ -f "$line" ] && COMPREPLY+=("$(_typwahl_path "$line")")
   done < <(compgen -f -X '!*.dat' -- "$cur")
   return 0
+}
+
+# The name $1 as it can stand on the command line: ./ before one that begins with '-'.
+_typwahl_path() {
+  case $1 in
+    -*) printf './%s' "$1" ;;
+    *) printf '%s' "$1" ;;
+  esac
 }
 complete -F _typwahl typwahl

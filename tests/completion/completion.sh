@@ -102,4 +102,20 @@ COMPREPLY=()
 _typwahl typwahl --format=j typwahl
 [ "${COMPREPLY[*]}" = "--format=json" ] || fail "'--format=j' offers '${COMPREPLY[*]}'"
 
+# Names that compgen's listing would split at a line feed, or that would be taken for an option:
+# every name offered is a file that exists, and one that begins with '-' comes as ./NAME.
+mkdir edge
+cd edge
+touch -- -q.dat $'zwei\nzeilen.dat' ganz.dat
+COMP_WORDS=(typwahl '')
+COMP_CWORD=1
+COMPREPLY=()
+_typwahl typwahl '' typwahl
+for name in "${COMPREPLY[@]}"; do
+  [ -e "$name" ] || fail "'typwahl <Tab>' offers '$name', which is no file"
+done
+[ "$(printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | tr '\n' ' ')" = "./-q.dat ganz.dat " ] \
+  || fail "'typwahl <Tab>' among odd names offers '${COMPREPLY[*]}'"
+cd ..
+
 echo "ok: ${#cases[@]} command lines"
