@@ -362,7 +362,7 @@ check_german() {
   warnings=$(gzip -dc "$page" | groff -k -man -ww -z 2>&1)
   [ -z "$warnings" ] || { echo "$warnings" >&2; fail "groff warns on the German manual"; }
   local section
-  for section in NAME ÜBERSICHT BESCHREIBUNG OPTIONEN TASTEN "DIE FRAGENDATEI" \
+  for section in BEZEICHNUNG ÜBERSICHT BESCHREIBUNG OPTIONEN TASTEN "DIE FRAGENDATEI" \
     "EINE FRAGENDATEI PRÜFEN" RÜCKGABEWERT DIAGNOSE; do
     grep -qx "$section" <<<"$text" || fail "the German manual has no section $section"
   done
