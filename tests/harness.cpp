@@ -12,6 +12,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "src/quiz/failure.h"
 #include "src/quiz/questions.h"
 #include "src/quiz/typwahl.h"
 

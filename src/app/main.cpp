@@ -16,6 +16,7 @@
 #include "console/plain.h"
 #include "console/terminal.h"
 #include "src/app/commandline.h"
+#include "src/quiz/failure.h"
 #include "src/quiz/typwahl.h"
 #include "text/output.h"
 
