@@ -48,13 +48,13 @@ void writetext(FILE *out, const std::string &utf8) {
   }
 }
 
-// The argument that getopt_long refused, for the message about it.
-std::string refusedoption(char **argv) {
+// The option that getopt_long refused, for the message about it: a long one as it was given,
+// a short one by its letter. Inside a cluster of short options (`-xq`) getopt has not yet
+// moved on from the argument before it, which `movedon` tells.
+std::string refusedoption(char **argv, bool movedon) {
   const char *given = argv[optind - 1];
-  if (optopt != 0 && std::strncmp(given, "--", 2) != 0) {
-    return console::safename(std::string("-") + char(optopt));
-  }
-  return console::safename(given);
+  if (movedon && std::strncmp(given, "--", 2) == 0) return console::safename(given);
+  return console::safename(std::string("-") + char(optopt));
 }
 
 }  // namespace
@@ -72,8 +72,10 @@ CommandLine readcommandline(int argc, char **argv) {
   CommandLine command;
   command.file = kQuestionFile;
   opterr = 0;  // the messages are German, and written here
-  int option;
-  while ((option = getopt_long(argc, argv, "clhqV", kOptions, nullptr)) != -1) {
+  for (;;) {
+    const int before = optind;
+    const int option = getopt_long(argc, argv, "clhqV", kOptions, nullptr);
+    if (option == -1) break;
     switch (option) {
       case 'c':
         if (command.action == CommandLine::kPlay) command.action = CommandLine::kCheck;
@@ -103,7 +105,7 @@ CommandLine readcommandline(int argc, char **argv) {
         break;
       default:
         if (command.action != CommandLine::kMisuse) {
-          const std::string given = refusedoption(argv);
+          const std::string given = refusedoption(argv, optind != before);
           command.misuse =
               given.find('=') != std::string::npos && given.compare(0, 2, "--") == 0
                   ? "die Option '" + given.substr(0, given.find('=')) + "' erwartet keinen Wert"

@@ -116,6 +116,8 @@ TEST(CommandLine, EachFormHasItsOutputAndStatus) {
       // Misuse: one line, then the usage, on standard error.
       {"--bla", 2, "", "typwahl: unbekannte Option '--bla'\nAufruf: typwahl [-l] [DATEI]\n"},
       {"-x quiz.dat", 2, "", "typwahl: unbekannte Option '-x'\nAufruf: typwahl [-l] [DATEI]\n"},
+      // Inside a cluster the refused letter, not the argument before the cluster.
+      {"--lines -xq", 2, "", "typwahl: unbekannte Option '-x'\n"},
       {"--version=2", 2, "", "typwahl: die Option '--version' erwartet keinen Wert\nAufruf:"},
       {"--lines=ja", 2, "", "typwahl: die Option '--lines' erwartet keinen Wert\nAufruf:"},
       {"quiz.dat typwahl.dat", 2, "",
