@@ -143,8 +143,12 @@ int runcommand(const CommandLine &command) {
     case CommandLine::kVersion:
       writetext(stdout, "typwahl " TYPWAHL_VERSION "\n");
       return 0;
-    default:
-      writetext(stderr, "typwahl: " + command.misuse + "\n" + kUsage);
+    default: {
+      // Written or not, a misuse ends with its own status: where standard error is closed or
+      // full, that status is all a script learns, and it must not read as a failed write.
+      const std::string message = "typwahl: " + command.misuse + "\n" + kUsage;
+      std::fputs(console::GlyphWriter().encode(message).c_str(), stderr);
       return 2;
+    }
   }
 }

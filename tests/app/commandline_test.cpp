@@ -24,14 +24,15 @@ struct Outcome {
 
 // Runs the program with `arguments` in a folder holding typwahl.dat, quiz.dat and
 // kaputt.dat, with no terminal and the end of input at once.
-Outcome run(const std::string &arguments, const std::string &output = ">out") {
+Outcome run(const std::string &arguments, const std::string &output = ">out",
+            const std::string &errors = "2>errors") {
   harness::ScratchFolder folder;
   folder.write("typwahl.dat", kClean);
   folder.write("quiz.dat", std::string(kWarned) + "\n?Zweite Frage aus quiz.dat\n!X\nNein\n");
   folder.write("kaputt.dat", kFaulty);
   std::string command =
       "cd '" + folder.path() + "' && env -u TERM LC_ALL=C.UTF-8 '" TYPWAHL_BINARY "' " + arguments +
-      (arguments.find('<') == std::string::npos ? " </dev/null " : " ") + output + " 2>errors";
+      (arguments.find('<') == std::string::npos ? " </dev/null " : " ") + output + " " + errors;
   int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, harness::readFile(folder.path() + "/out"),
           harness::readFile(folder.path() + "/errors")};
@@ -157,6 +158,15 @@ TEST(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
           << arguments << " " << output << "\n"
           << result.errors;
     }
+  }
+}
+
+TEST(CommandLine, AMisuseWhoseMessageCannotBeWrittenStillEndsWithStatus2) {
+  // The status is then all a script learns, and it must not read as a failed write.
+  for (const char *errors : {"2>/dev/full", "2>&-"}) {
+    Outcome result = run("--bla", ">out", errors);
+    EXPECT_EQ(2, result.status) << errors;
+    EXPECT_EQ("", result.out) << errors;
   }
 }
 
