@@ -25,6 +25,10 @@ struct ProgramEnd {
 
 time_t fixedClock = 0;
 
+// The programs that the tests start inherit the environment: a player's TYPWAHL_LINES=1 would
+// make every one of them play line by line.
+const bool kDefaultModeKept = unsetenv("TYPWAHL_LINES") == 0;
+
 }  // namespace
 
 std::string Snapshot::text() const {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "src/authors/check.h"
@@ -25,7 +26,8 @@ const char kUsage[] =
     "        typwahl --check [-q] [--format=json] [DATEI|-]...\n"
     "\n"
     "Ein Typ-Quiz für ein Textterminal von 80 × 25 Zeichen. Ohne DATEI wird\n"
-    "typwahl.dat im aktuellen Ordner gelesen.\n"
+    "typwahl.dat im aktuellen Ordner gelesen. Für Screenreader und Braillezeilen\n"
+    "gibt es den Zeilenmodus: -l, oder dauerhaft TYPWAHL_LINES=1 in der Umgebung.\n"
     "\n"
     "  -l, --lines     spielt zeilenweise, ohne Bildschirmaufbau: jede Frage, jede\n"
     "                  Antwort und jeder Zwischenstand in einer eigenen Zeile, für\n"
@@ -57,6 +59,13 @@ std::string refusedoption(char **argv, bool movedon) {
   return console::safename(std::string("-") + char(optopt));
 }
 
+// Whether the environment makes the line mode the default: TYPWAHL_LINES=1, for a player who
+// needs it every time. Any other value, the empty one and 0 among them, leaves it as it is.
+bool linesbydefault() {
+  const char *setting = std::getenv("TYPWAHL_LINES");
+  return setting != nullptr && std::strcmp(setting, "1") == 0;
+}
+
 }  // namespace
 
 CommandLine readcommandline(int argc, char **argv) {
@@ -71,6 +80,7 @@ CommandLine readcommandline(int argc, char **argv) {
   };
   CommandLine command;
   command.file = kQuestionFile;
+  command.lines = linesbydefault();
   opterr = 0;  // the messages are German, and written here
   for (;;) {
     const int before = optind;
