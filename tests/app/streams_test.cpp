@@ -195,6 +195,11 @@ TEST(Streams, AQuestionFileThatCannotBeOpenedIsExplainedOnStandardError) {
       {"a pipe", "mkfifo typwahl.dat", " nicht lesbar: keine reguläre Datei"},
       {"a device", "ln -s /dev/zero typwahl.dat", " nicht lesbar: keine reguläre Datei"},
       {"a link to nowhere", "ln -s nowhere typwahl.dat", " nicht lesbar: Datei nicht gefunden"},
+      // The system's reasons in the program's own German, never in the system's English.
+      {"a link through a file", "touch x && ln -s x/y typwahl.dat",
+       " nicht lesbar: ein Teil des Pfades ist kein Ordner"},
+      {"a link to itself", "ln -s typwahl.dat typwahl.dat",
+       " nicht lesbar: zu viele symbolische Verknüpfungen"},
       {"not readable", "touch typwahl.dat && chmod 0 typwahl.dat",
        " nicht lesbar: keine Leserechte", true},
   };
