@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -333,6 +334,43 @@ TEST(Streams, TheFolderSearchedIsTheOneTheNameGives) {
               ending.errors)
         << c.name;
   }
+}
+
+// A reason that the program has no words of its own for is the system's, in the language of the
+// locale: the locale's messages are taken where that text is shown.
+TEST(Streams, ASystemReasonComesInTheLanguageOfTheLocale) {
+  harness::ScratchFolder folder;
+  // Made in the folder: a name without a slash would go into the system's locale archive.
+  const std::string make =
+      "localedef -i de_DE -f UTF-8 '" + folder.path() + "/de_DE.UTF-8' >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0 ||
+      access("/usr/share/locale/de/LC_MESSAGES/libc.mo", R_OK) != 0) {
+    GTEST_SKIP() << "no German locale can be made here, or the system has no German texts";
+  }
+  // A write of fewer than eight bytes to an event counter fails with EINVAL, for which the
+  // program keeps no German of its own.
+  const int counter = eventfd(0, 0);
+  ASSERT_GE(counter, 0);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(counter, STDOUT_FILENO);
+    dup2(open("errors", O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    unsetenv("LANGUAGE");
+    setenv("LOCPATH", folder.path().c_str(), 1);
+    setenv("LANG", "de_DE.UTF-8", 1);
+    execl(TYPWAHL_BINARY, "typwahl", "--version", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(counter);
+  int wait = 0;
+  waitpid(child, &wait, 0);
+  EXPECT_TRUE(WIFEXITED(wait) && WEXITSTATUS(wait) == 1) << "wait status " << wait;
+  const std::string errors = harness::readFile("errors");
+  EXPECT_EQ(0u, errors.find("typwahl: Fehler beim Schreiben der Ausgabe: ")) << errors;
+  EXPECT_EQ(std::string::npos, errors.find("Invalid argument")) << errors;
+  EXPECT_NE(std::string::npos, errors.find("ungültig")) << errors;
 }
 
 TEST(Streams, AMissingFileIsExplainedWhenTheScreenCannotBeWritten) {
