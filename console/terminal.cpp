@@ -43,12 +43,15 @@ const wchar_t kTooSmall[] = L"Bitte vergrößern Sie das Fenster auf mindestens 
 const wchar_t kTooSmallAscii[] =
     L"Bitte vergroessern Sie das Fenster auf mindestens 80 x 24 Zeichen.";
 
-// The glyph itself if the locale can write it in one column, else '?'.
+// The glyph itself if the locale can write it in one column, and not as a byte that a terminal
+// may take for a control, else '?'.
 wchar_t showable(char32_t glyph) {
   wchar_t wide = static_cast<wchar_t>(glyph);
   char bytes[MB_LEN_MAX];
   std::mbstate_t state = {};
-  if (std::wcrtomb(bytes, wide, &state) == static_cast<size_t>(-1)) return L'?';
+  const size_t length = std::wcrtomb(bytes, wide, &state);
+  if (length == static_cast<size_t>(-1)) return L'?';
+  if (length == 1 && isC1Byte(static_cast<unsigned char>(bytes[0]))) return L'?';
   return wcwidth(wide) == 1 ? wide : L'?';
 }
 

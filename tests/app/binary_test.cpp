@@ -138,6 +138,47 @@ TEST(Program, WithEitherStreamNoTerminalThePlainModeWritesFrames) {
   }
 }
 
+// Whether `bytes` hold one that an 8-bit terminal may take for a C1 control.
+bool holdsC1Byte(const std::string &bytes) {
+  for (unsigned char byte : bytes) {
+    if (byte >= 0x80 && byte <= 0x9F) return true;
+  }
+  return false;
+}
+
+TEST(Program, InAnEightBitLocaleNoCharacterIsWrittenAsAControlByte) {
+  // KOI8-R has ⌡ at 0x9B, which the Linux console takes for CSI: text from a question file or
+  // a file name could clear the screen. Each mode writes '?' for it instead.
+  harness::ScratchFolder folder;
+  const std::string locale = "localedef -i ru_RU -f KOI8-R '" + folder.path() +
+                             "/ru_RU.KOI8-R' >/dev/null 2>&1";  // a path, never the system's
+  if (std::system(locale.c_str()) != 0) GTEST_SKIP() << "no KOI8-R locale can be made here";
+  folder.write("typwahl.dat", "K;L⌡\n?Preis ⌡ hoch\n!Ja\nK\n!Nein\nM⌡\n");
+  folder.write("keys", "10");
+  const struct {
+    const char *what;
+    const char *command;
+    const char *shown;  // a part of standard output and error, with the '?' in it
+  } cases[] = {
+      {"plain", "'" TYPWAHL_BINARY "' <keys", " Preis ? hoch"},
+      {"line by line", "'" TYPWAHL_BINARY "' --lines <keys", "Preis ? hoch"},
+      {"the check", "'" TYPWAHL_BINARY "' --check </dev/null", "'M?'"},
+      {"a file name", "'" TYPWAHL_BINARY "' $(printf '\\233.dat') </dev/null",
+       "Fehler beim einlesen von ?.dat !:!"},
+      {"the full screen", "script -qefc \"'" TYPWAHL_BINARY "'\" /dev/null <keys", "Preis ? hoch"},
+  };
+  for (const auto &c : cases) {
+    const std::string command =
+        "cd '" + folder.path() + "' && env -u LC_ALL -u LC_CTYPE TERM=xterm LOCPATH='" +
+        folder.path() + "' LANG=ru_RU.KOI8-R " + c.command + " >out 2>errors";
+    std::system(command.c_str());
+    const std::string written =
+        harness::readFile(folder.path() + "/out") + harness::readFile(folder.path() + "/errors");
+    EXPECT_FALSE(holdsC1Byte(written)) << c.what << ":\n" << written;
+    EXPECT_NE(std::string::npos, written.find(c.shown)) << c.what << ":\n" << written;
+  }
+}
+
 // A question block with `answers` answers, each credited to the class K.
 std::string block(const std::string &question, int answers) {
   std::string text = "?" + question + "\n";
