@@ -99,21 +99,21 @@ constexpr char kReadFailureAfter[] = " !:!";
 
 }  // namespace
 
-std::string failuremessage(const Tfailure &failure, bool whole) {
-  switch (failure.kind) {
-    case kRefused: {
+std::string failuremessage(const Trunfailure &failure, bool whole) {
+  switch (failure.what) {
+    case Tfailed::kRefused: {
       // The name is cut to half a row here, on the screen and beyond it alike.
       char reason[kReasonSize];
       faultreason(failure.fault, reason);
       return "Fehler in " + screenname(failure.name, kScreenColumns / 2) + ", Zeile " +
              std::to_string(failure.line) + ": " + reason;
     }
-    case kChanged:
+    case Tfailed::kChanged:
       return named("", failure.name, " wurde w\x84hrend des Spiels ver\x84ndert !:!", whole);
-    case kOutOfMemory:
+    case Tfailed::kOutOfMemory:
       return "typwahl: zu wenig Speicher";
-    case kNotOpened:
-    case kUnreadable:
+    case Tfailed::kNotOpened:
+    case Tfailed::kUnreadable:
       break;
   }
   return named(kReadFailureBefore, failure.name, kReadFailureAfter, whole);
@@ -129,9 +129,9 @@ void outofmemory() {
   _exit(1);
 }
 
-void endrun(const Tfailure &failure) {
-  if (failure.kind == kOutOfMemory) outofmemory();
-  if (failure.kind == kNotOpened) {
+void endrun(const Trunfailure &failure) {
+  if (failure.what == Tfailed::kOutOfMemory) outofmemory();
+  if (failure.what == Tfailed::kNotOpened) {
     console::explain(explainopenfailure(failure.name, failure.error).c_str());
   }
   console::clear();

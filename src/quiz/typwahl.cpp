@@ -20,7 +20,8 @@ Tquestionfile *openfile(const char *name, const char *mode) {
   const bool reading = mode != nullptr && mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
   if (!reading) errno = EINVAL;
   Tquestionfile *dat = reading ? openquestionfile(name) : nullptr;
-  if (dat == nullptr) endrun({errno == ENOMEM ? kOutOfMemory : kNotOpened, name, errno});
+  if (dat == nullptr)
+    endrun({errno == ENOMEM ? Tfailed::kOutOfMemory : Tfailed::kNotOpened, name, errno});
   return dat;
 }
 
@@ -31,14 +32,14 @@ void closefile(Tquestionfile *dat) {
 namespace {
 
 // The start-up check's first fault in `dat`, which refused it.
-Tfailure refusal(Tquestionfile *dat) {
+Trunfailure refusal(Tquestionfile *dat) {
   const Tstartup &scan = startup(dat);
-  return {kRefused, dateiname, 0, scan.faultline, scan.fault};
+  return {Tfailed::kRefused, dateiname, 0, scan.faultline, scan.fault};
 }
 
 // Ends the run after a line or block that could not be read as it was checked.
 [[noreturn]] void endreading(Tfilestate state) {
-  endrun({state == kFileChanged ? kChanged : kUnreadable, dateiname});
+  endrun({state == kFileChanged ? Tfailed::kChanged : Tfailed::kUnreadable, dateiname});
 }
 
 }  // namespace
@@ -56,7 +57,7 @@ void typwahl(const char *name) {
   whilereading = console::checkSignals;
   Tquestionfile *datei = openfile(dateiname, "rt");
   if (startup(datei).refused) {
-    const Tfailure refused = refusal(datei);
+    const Trunfailure refused = refusal(datei);
     closefile(datei);
     endrun(refused);
   }
