@@ -3,7 +3,8 @@
 # Bash completion for typwahl, installed as share/bash-completion/completions/typwahl, where
 # bash-completion loads it on first use. It offers the question files (*.dat) and folders,
 # the options, and the values of --format. The check takes several files and - (standard
-# input); a quiz plays one. It needs none of bash-completion's helpers, so that it also works
+# input); a quiz plays one. A name with a line end in it is not offered, and one that begins
+# with '-' is offered as ./NAME. It needs none of bash-completion's helpers, so that it also works
 # sourced into a plain bash.
 
 _typwahl() {
@@ -71,11 +72,26 @@ _typwahl() {
   compopt -o filenames 2>/dev/null || true
   local line
   while IFS= read -r line; do
-    COMPREPLY+=("$line")
+    _typwahl_named "$line" && COMPREPLY+=("$(_typwahl_noption "$line")")
   done < <(compgen -d -- "$cur")
   while IFS= read -r line; do
-    [ -d "$line" ] || COMPREPLY+=("$line")
+    [ -d "$line" ] || { _typwahl_named "$line" && COMPREPLY+=("$(_typwahl_noption "$line")"); }
   done < <(compgen -f -X '!*.dat' -- "$cur")
   return 0
+}
+
+# Whether a line of compgen's names one: compgen gives a name a line, so that a name with a line
+# end in it comes as pieces, which name nothing and are left out. A name after ~ is taken as it
+# comes.
+_typwahl_named() {
+  local path=$1 tilde='~'
+  [[ $path == "$tilde/"* ]] && path=$HOME/${path#"$tilde/"}
+  [[ $path == "$tilde"* ]] || [ -e "$path" ] || [ -L "$path" ]
+}
+
+# The name as it is offered: one that begins with '-' behind ./, so that it is not taken for an
+# option.
+_typwahl_noption() {
+  if [[ $1 == -* ]]; then echo "./$1"; else echo "$1"; fi
 }
 complete -F _typwahl typwahl
