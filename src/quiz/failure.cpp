@@ -96,6 +96,7 @@ std::string explainopenfailure(const char *name, int error) {
 
 constexpr char kReadFailureBefore[] = "Fehler beim einlesen von ";
 constexpr char kReadFailureAfter[] = " !:!";
+constexpr char kOutOfMemory[] = "typwahl: zu wenig Speicher\n";
 
 }  // namespace
 
@@ -111,7 +112,7 @@ std::string failuremessage(const Trunfailure &failure, bool whole) {
     case Tfailed::kChanged:
       return named("", failure.name, " wurde w\x84hrend des Spiels ver\x84ndert !:!", whole);
     case Tfailed::kOutOfMemory:
-      return "typwahl: zu wenig Speicher";
+      return std::string(kOutOfMemory, sizeof kOutOfMemory - 2);
     case Tfailed::kNotOpened:
     case Tfailed::kUnreadable:
       break;
@@ -121,8 +122,7 @@ std::string failuremessage(const Trunfailure &failure, bool whole) {
 
 void outofmemory() {
   console::giveBackTerminal();
-  static const char kMessage[] = "typwahl: zu wenig Speicher\n";
-  if (write(STDERR_FILENO, kMessage, sizeof kMessage - 1) < 0) {
+  if (write(STDERR_FILENO, kOutOfMemory, sizeof kOutOfMemory - 1) < 0) {
     // Standard error is gone; the status still tells.
   }
   // No exit handler runs: they write what the run still holds, and may ask for memory.
