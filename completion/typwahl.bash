@@ -3,7 +3,8 @@
 # Bash completion for typwahl, installed as share/bash-completion/completions/typwahl, where
 # bash-completion loads it on first use. It offers the question files (*.dat) and folders,
 # the options, and the values of --format. The check takes several files and - (standard
-# input); a quiz plays one. It needs none of bash-completion's helpers, so that it also works
+# input); a quiz plays one. A name with a line end in it is not offered, and one that begins
+# with '-' is offered as ./NAME. It needs none of bash-completion's helpers, so that it also works
 # sourced into a plain bash.
 
 _typwahl() {

@@ -6,6 +6,7 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -42,12 +43,15 @@ const wchar_t kTooSmall[] = L"Bitte vergrößern Sie das Fenster auf mindestens 
 const wchar_t kTooSmallAscii[] =
     L"Bitte vergroessern Sie das Fenster auf mindestens 80 x 24 Zeichen.";
 
-// The glyph itself if the locale can write it in one column, else '?'.
+// The glyph itself if the locale can write it in one column, and not as a byte that a terminal
+// may take for a control, else '?'.
 wchar_t showable(char32_t glyph) {
   wchar_t wide = static_cast<wchar_t>(glyph);
   char bytes[MB_LEN_MAX];
   std::mbstate_t state = {};
-  if (std::wcrtomb(bytes, wide, &state) == static_cast<size_t>(-1)) return L'?';
+  const size_t length = std::wcrtomb(bytes, wide, &state);
+  if (length == static_cast<size_t>(-1)) return L'?';
+  if (length == 1 && isC1Byte(static_cast<unsigned char>(bytes[0]))) return L'?';
   return wcwidth(wide) == 1 ? wide : L'?';
 }
 
@@ -179,16 +183,19 @@ class TerminalFrontend : public Frontend {
     std::string text = frameAsText(screen);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
-    std::fputs(explanations_.c_str(), stderr);
+    std::fputs((reported_ + explanations_).c_str(), stderr);
     std::fflush(stderr);
     delscreen(terminal_);
   }
 
-  // The screen keeps a failure message in sight; one longer than its row had a name cut there,
-  // and goes to standard error whole.
+  // The last screen, written again as text, keeps a failure message in sight; standard error
+  // gets it too, before the lines that explain it, where it is not that same terminal (a
+  // script's 2>log), or where the screen had to cut a name in it.
   void report(const char *message) override {
-    if (std::strlen(message) <= static_cast<size_t>(Screen::kColumns)) return;
-    explain(GlyphWriter().encode(cp437ToUtf8(message)).c_str());
+    if (std::strlen(message) <= static_cast<size_t>(Screen::kColumns) && errorsOnTheScreen()) {
+      return;
+    }
+    reported_ += GlyphWriter().encode(cp437ToUtf8(message)) + '\n';
   }
 
   void explain(const char *text) override {
@@ -218,6 +225,14 @@ class TerminalFrontend : public Frontend {
       sendNow(keypadOn_);
       keypadSet_ = true;
     }
+  }
+
+  // Whether standard error is the terminal that the screen is on.
+  static bool errorsOnTheScreen() {
+    struct stat screen;
+    struct stat errors;
+    return isatty(STDERR_FILENO) && fstat(STDOUT_FILENO, &screen) == 0 &&
+           fstat(STDERR_FILENO, &errors) == 0 && screen.st_rdev == errors.st_rdev;
   }
 
   // Curses writes to the descriptor and has nothing left in hand after a refresh; these bytes
@@ -295,7 +310,8 @@ class TerminalFrontend : public Frontend {
   cchar_t glyphs_[256];
   bool finished_ = false;
   bool hintShown_ = false;
-  std::string explanations_;  // for standard error once the terminal is given back
+  std::string reported_;      // a failure message and
+  std::string explanations_;  // the lines for standard error once the terminal is given back
   Screen shown_;
 };
 

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "src/quiz/failure.h"
 #include "src/quiz/questions.h"
 #include "src/quiz/typwahl.h"
 
@@ -23,6 +24,10 @@ struct ProgramEnd {
 };
 
 time_t fixedClock = 0;
+
+// The programs that the tests start inherit the environment: a player's TYPWAHL_LINES=1 would
+// make every one of them play line by line.
+const bool kDefaultModeKept = unsetenv("TYPWAHL_LINES") == 0;
 
 }  // namespace
 

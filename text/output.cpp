@@ -27,7 +27,9 @@ bool writesUtf8(const char *charset) {
   return std::strcmp(charset, "UTF-8") == 0 || std::strcmp(charset, "ANSI_X3.4-1968") == 0;
 }
 
-// Converts one character; '?' where the character set has no form for it.
+// Converts one character; '?' where the character set has no form for it, or only a byte that
+// a terminal may take for a control: in an 8-bit set, 0x80 to 0x9F are the C1 controls to the
+// Linux console (KOI8-R writes U+2321 as 0x9B, which it reads as CSI).
 void appendConverted(std::string &out, iconv_t converter, const char *utf8, size_t length) {
   char buffer[16];
   char *in = const_cast<char *>(utf8);
@@ -35,7 +37,8 @@ void appendConverted(std::string &out, iconv_t converter, const char *utf8, size
   size_t inLeft = length;
   size_t outLeft = sizeof buffer;
   iconv(converter, nullptr, nullptr, nullptr, nullptr);
-  if (iconv(converter, &in, &inLeft, &result, &outLeft) == static_cast<size_t>(-1)) {
+  if (iconv(converter, &in, &inLeft, &result, &outLeft) == static_cast<size_t>(-1) ||
+      (result - buffer == 1 && isC1Byte(static_cast<unsigned char>(buffer[0])))) {
     out += '?';
     return;
   }

@@ -11,6 +11,12 @@
 
 namespace console {
 
+// Whether `byte`, as a character of an 8-bit character set, is one that a terminal may take for
+// a C1 control (0x80 to 0x9F); such a character is written as '?'.
+inline bool isC1Byte(unsigned char byte) {
+  return byte >= 0x80 && byte <= 0x9F;
+}
+
 // How glyphs are written: UTF-8, or the locale's own character set with '?' for what it lacks.
 class GlyphWriter {
  public:

@@ -3,6 +3,7 @@
 #include "text/reasons.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 
 namespace console {
@@ -40,6 +41,9 @@ const char *reasonof(int error) {
     case EROFS:
       return "das Dateisystem ist nur lesbar";
     default:
+      // The system's own text, in the language of the locale, which is set for messages here
+      // alone: no other text of the program comes from the system.
+      std::setlocale(LC_MESSAGES, "");
       return std::strerror(error);
   }
 }

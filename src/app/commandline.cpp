@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "src/authors/check.h"
@@ -25,7 +26,8 @@ const char kUsage[] =
     "        typwahl --check [-q] [--format=json] [DATEI|-]...\n"
     "\n"
     "Ein Typ-Quiz für ein Textterminal von 80 × 25 Zeichen. Ohne DATEI wird\n"
-    "typwahl.dat im aktuellen Ordner gelesen.\n"
+    "typwahl.dat im aktuellen Ordner gelesen. Für Screenreader und Braillezeilen\n"
+    "gibt es den Zeilenmodus: -l, oder dauerhaft TYPWAHL_LINES=1 in der Umgebung.\n"
     "\n"
     "  -l, --lines     spielt zeilenweise, ohne Bildschirmaufbau: jede Frage, jede\n"
     "                  Antwort und jeder Zwischenstand in einer eigenen Zeile, für\n"
@@ -48,13 +50,20 @@ void writetext(FILE *out, const std::string &utf8) {
   }
 }
 
-// The argument that getopt_long refused, for the message about it.
-std::string refusedoption(char **argv) {
+// The option that getopt_long refused, for the message about it: a long one as it was given,
+// a short one by its letter. Inside a cluster of short options (`-xq`) getopt has not yet
+// moved on from the argument before it, which `movedon` tells.
+std::string refusedoption(char **argv, bool movedon) {
   const char *given = argv[optind - 1];
-  if (optopt != 0 && std::strncmp(given, "--", 2) != 0) {
-    return console::safename(std::string("-") + char(optopt));
-  }
-  return console::safename(given);
+  if (movedon && std::strncmp(given, "--", 2) == 0) return console::safename(given);
+  return console::safename(std::string("-") + char(optopt));
+}
+
+// Whether the environment makes the line mode the default: TYPWAHL_LINES=1, for a player who
+// needs it every time. Any other value, the empty one and 0 among them, leaves it as it is.
+bool linesbydefault() {
+  const char *setting = std::getenv("TYPWAHL_LINES");
+  return setting != nullptr && std::strcmp(setting, "1") == 0;
 }
 
 }  // namespace
@@ -71,9 +80,12 @@ CommandLine readcommandline(int argc, char **argv) {
   };
   CommandLine command;
   command.file = kQuestionFile;
+  command.lines = linesbydefault();
   opterr = 0;  // the messages are German, and written here
-  int option;
-  while ((option = getopt_long(argc, argv, "clhqV", kOptions, nullptr)) != -1) {
+  for (;;) {
+    const int before = optind;
+    const int option = getopt_long(argc, argv, "clhqV", kOptions, nullptr);
+    if (option == -1) break;
     switch (option) {
       case 'c':
         if (command.action == CommandLine::kPlay) command.action = CommandLine::kCheck;
@@ -103,7 +115,7 @@ CommandLine readcommandline(int argc, char **argv) {
         break;
       default:
         if (command.action != CommandLine::kMisuse) {
-          const std::string given = refusedoption(argv);
+          const std::string given = refusedoption(argv, optind != before);
           command.misuse =
               given.find('=') != std::string::npos && given.compare(0, 2, "--") == 0
                   ? "die Option '" + given.substr(0, given.find('=')) + "' erwartet keinen Wert"
@@ -141,8 +153,12 @@ int runcommand(const CommandLine &command) {
     case CommandLine::kVersion:
       writetext(stdout, "typwahl " TYPWAHL_VERSION "\n");
       return 0;
-    default:
-      writetext(stderr, "typwahl: " + command.misuse + "\n" + kUsage);
+    default: {
+      // Written or not, a misuse ends with its own status: where standard error is closed or
+      // full, that status is all a script learns, and it must not read as a failed write.
+      const std::string message = "typwahl: " + command.misuse + "\n" + kUsage;
+      std::fputs(console::GlyphWriter().encode(message).c_str(), stderr);
       return 2;
+    }
   }
 }

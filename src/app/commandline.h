@@ -10,7 +10,8 @@
 struct CommandLine {
   enum Action { kPlay, kCheck, kHelp, kVersion, kMisuse } action = kPlay;
   const char *file;                 // the question file, typwahl.dat unless one is named
-  bool lines = false;               // play line by line, whatever the terminal can do
+  bool lines = false;               // play line by line, whatever the terminal can do (also
+                                    // by default, with TYPWAHL_LINES=1 in the environment)
   std::string misuse;               // the one-line message of a misuse, in UTF-8
   std::vector<const char *> files;  // the files to check, each once; "-" is standard input
   bool quiet = false;               // the check without its Hinweise

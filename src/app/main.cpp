@@ -16,6 +16,7 @@
 #include "console/plain.h"
 #include "console/terminal.h"
 #include "src/app/commandline.h"
+#include "src/quiz/failure.h"
 #include "src/quiz/typwahl.h"
 #include "text/output.h"
 
@@ -73,7 +74,9 @@ int main(int argc, char **argv) {
   // Before anything is asked for: a failed allocation ends with a message, not an abort.
   std::set_new_handler(outofmemory);
   openStandardDescriptors();
-  std::setlocale(LC_ALL, "");
+  // The locale's character set for the glyphs and for curses; the language of the system's
+  // texts is taken where one is shown (text/reasons.cpp).
+  std::setlocale(LC_CTYPE, "");
   bufferStandardOutput();
   std::atexit(closeStandardOutput);
   const CommandLine command = readcommandline(argc, argv);

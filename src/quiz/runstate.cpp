@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // The run globals, defined below the flow that uses them, and their reset to a process's start.
-#include <cstdlib>
 #include <cstring>
 
 #include "src/quiz/typwahl.h"
@@ -13,8 +12,6 @@ int16_t NROQ = 0;
 int fragen[kMaxQuestions];
 Tresult liste;
 const char *dateiname = kQuestionFile;
-
-void (*exitprogram)(int status) = std::exit;
 
 void resetrun() {
   ENDE = QNR = CNR = NROQ = 0;

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The built program, run as a user's script would run it: in a folder, through a pipe.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -65,6 +69,114 @@ TEST(Program, ANormalEndHasStatus0AndEndOfInputEndsTheQuiz) {
   EXPECT_EQ("", result.errors);
   EXPECT_NE(std::string::npos, result.out.find(" Das Programm wurde beendet.\n"));
   EXPECT_NE(std::string::npos, result.out.find("Anzahl Fragen  =   1 /   2"));
+}
+
+// Runs the program in a folder holding `questionFile` with one of its standard streams a
+// terminal: standard input (no key typed, the terminal hung up at the end) or standard output
+// (the keys from a file); returns what it wrote, wherever it went.
+Result runBesideATerminal(const std::string &questionFile, bool terminalIsInput) {
+  harness::ScratchFolder folder;
+  folder.write("typwahl.dat", questionFile);
+  folder.write("keys", "0");
+  int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+    ADD_FAILURE() << "no pseudo terminal";
+    return {-1, "", ""};
+  }
+  const std::string side = ptsname(terminal);
+  pid_t child = fork();
+  if (child == 0) {
+    int screen = open(side.c_str(), O_RDWR | O_NOCTTY);
+    dup2(open(terminalIsInput ? "/dev/null" : "keys", O_RDONLY), STDIN_FILENO);
+    dup2(open("out", O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+    dup2(open("errors", O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+    dup2(screen, terminalIsInput ? STDIN_FILENO : STDOUT_FILENO);
+    close(terminal);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("TERM", "xterm", 1);
+    execl(TYPWAHL_BINARY, "typwahl", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  // Whatever reaches the terminal is read as it comes, so that no write of the program waits.
+  std::string shown;
+  if (terminalIsInput) {
+    // The end of input ends the quiz: Ctrl-D at the start of a line.
+    ssize_t written = write(terminal, "\x04", 1);
+    EXPECT_EQ(1, written);
+  }
+  for (;;) {
+    pollfd ready = {terminal, POLLIN, 0};
+    if (poll(&ready, 1, 5000) <= 0) break;
+    char buffer[4096];
+    ssize_t got = read(terminal, buffer, sizeof buffer);
+    if (got <= 0) break;  // the program, its last writer, is gone
+    shown.append(buffer, got);
+  }
+  // A program that still waits, for a key that never comes, has failed.
+  int raw = 0;
+  if (waitpid(child, &raw, WNOHANG) == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &raw, 0);
+  }
+  close(terminal);
+  Result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, harness::readFile("out"),
+                harness::readFile("errors")};
+  if (!terminalIsInput) result.out = shown;
+  return result;
+}
+
+TEST(Program, WithEitherStreamNoTerminalThePlainModeWritesFrames) {
+  // The full-screen mode needs a person at a terminal on both sides; with one side a file or a
+  // pipe the frames are written as text, one after a form feed each.
+  for (bool terminalIsInput : {true, false}) {
+    const char *what = terminalIsInput ? "keys from a terminal" : "the screen to a terminal";
+    Result result = runBesideATerminal("A;B\n?Frage\n!Ja\nA\n", terminalIsInput);
+    EXPECT_EQ(0, result.status) << what << ": " << result.errors;
+    EXPECT_NE(std::string::npos, result.out.find("\f")) << what << ": " << result.out;
+    EXPECT_NE(std::string::npos, result.out.find(" Das Programm wurde beendet.")) << what;
+    EXPECT_EQ(std::string::npos, result.out.find('\x1b')) << what << ": an escape sequence";
+  }
+}
+
+// Whether `bytes` hold one that an 8-bit terminal may take for a C1 control.
+bool holdsC1Byte(const std::string &bytes) {
+  for (unsigned char byte : bytes) {
+    if (byte >= 0x80 && byte <= 0x9F) return true;
+  }
+  return false;
+}
+
+TEST(Program, InAnEightBitLocaleNoCharacterIsWrittenAsAControlByte) {
+  // KOI8-R has ⌡ at 0x9B, which the Linux console takes for CSI: text from a question file or
+  // a file name could clear the screen. Each mode writes '?' for it instead.
+  harness::ScratchFolder folder;
+  const std::string locale = "localedef -i ru_RU -f KOI8-R '" + folder.path() +
+                             "/ru_RU.KOI8-R' >/dev/null 2>&1";  // a path, never the system's
+  if (std::system(locale.c_str()) != 0) GTEST_SKIP() << "no KOI8-R locale can be made here";
+  folder.write("typwahl.dat", "K;L⌡\n?Preis ⌡ hoch\n!Ja\nK\n!Nein\nM⌡\n");
+  folder.write("keys", "10");
+  const struct {
+    const char *what;
+    const char *command;
+    const char *shown;  // a part of standard output and error, with the '?' in it
+  } cases[] = {
+      {"plain", "'" TYPWAHL_BINARY "' <keys", " Preis ? hoch"},
+      {"line by line", "'" TYPWAHL_BINARY "' --lines <keys", "Preis ? hoch"},
+      {"the check", "'" TYPWAHL_BINARY "' --check </dev/null", "'M?'"},
+      {"a file name", "'" TYPWAHL_BINARY "' $(printf '\\233.dat') </dev/null",
+       "Fehler beim einlesen von ?.dat !:!"},
+      {"the full screen", "script -qefc \"'" TYPWAHL_BINARY "'\" /dev/null <keys", "Preis ? hoch"},
+  };
+  for (const auto &c : cases) {
+    const std::string command =
+        "cd '" + folder.path() + "' && env -u LC_ALL -u LC_CTYPE TERM=xterm LOCPATH='" +
+        folder.path() + "' LANG=ru_RU.KOI8-R " + c.command + " >out 2>errors";
+    std::system(command.c_str());
+    const std::string written =
+        harness::readFile(folder.path() + "/out") + harness::readFile(folder.path() + "/errors");
+    EXPECT_FALSE(holdsC1Byte(written)) << c.what << ":\n" << written;
+    EXPECT_NE(std::string::npos, written.find(c.shown)) << c.what << ":\n" << written;
+  }
 }
 
 // A question block with `answers` answers, each credited to the class K.

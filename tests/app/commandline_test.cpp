@@ -24,14 +24,16 @@ struct Outcome {
 
 // Runs the program with `arguments` in a folder holding typwahl.dat, quiz.dat and
 // kaputt.dat, with no terminal and the end of input at once.
-Outcome run(const std::string &arguments, const std::string &output = ">out") {
+Outcome run(const std::string &arguments, const std::string &output = ">out",
+            const std::string &errors = "2>errors", const std::string &environment = "") {
   harness::ScratchFolder folder;
   folder.write("typwahl.dat", kClean);
   folder.write("quiz.dat", std::string(kWarned) + "\n?Zweite Frage aus quiz.dat\n!X\nNein\n");
   folder.write("kaputt.dat", kFaulty);
-  std::string command =
-      "cd '" + folder.path() + "' && env -u TERM LC_ALL=C.UTF-8 '" TYPWAHL_BINARY "' " + arguments +
-      (arguments.find('<') == std::string::npos ? " </dev/null " : " ") + output + " 2>errors";
+  std::string command = "cd '" + folder.path() + "' && env -u TERM LC_ALL=C.UTF-8 " + environment +
+                        " '" TYPWAHL_BINARY "' " + arguments +
+                        (arguments.find('<') == std::string::npos ? " </dev/null " : " ") + output +
+                        " " + errors;
   int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, harness::readFile(folder.path() + "/out"),
           harness::readFile(folder.path() + "/errors")};
@@ -116,6 +118,8 @@ TEST(CommandLine, EachFormHasItsOutputAndStatus) {
       // Misuse: one line, then the usage, on standard error.
       {"--bla", 2, "", "typwahl: unbekannte Option '--bla'\nAufruf: typwahl [-l] [DATEI]\n"},
       {"-x quiz.dat", 2, "", "typwahl: unbekannte Option '-x'\nAufruf: typwahl [-l] [DATEI]\n"},
+      // Inside a cluster the refused letter, not the argument before the cluster.
+      {"--lines -xq", 2, "", "typwahl: unbekannte Option '-x'\n"},
       {"--version=2", 2, "", "typwahl: die Option '--version' erwartet keinen Wert\nAufruf:"},
       {"--lines=ja", 2, "", "typwahl: die Option '--lines' erwartet keinen Wert\nAufruf:"},
       {"quiz.dat typwahl.dat", 2, "",
@@ -156,6 +160,52 @@ TEST(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
           << result.errors;
     }
   }
+}
+
+TEST(CommandLine, AMisuseWhoseMessageCannotBeWrittenStillEndsWithStatus2) {
+  // The status is then all a script learns, and it must not read as a failed write.
+  for (const char *errors : {"2>/dev/full", "2>&-"}) {
+    Outcome result = run("--bla", ">out", errors);
+    EXPECT_EQ(2, result.status) << errors;
+    EXPECT_EQ("", result.out) << errors;
+  }
+}
+
+TEST(CommandLine, TypwahlLinesIs1MakesTheLineModeTheDefault) {
+  const char kLineEnd[] = " Antwort (0=Ende): 0\nDas Programm wurde beendet.\n";
+  const struct {
+    const char *environment;
+    const char *arguments;
+    bool lines;  // played line by line, or else in plain mode
+  } cases[] = {
+      {"TYPWAHL_LINES=1", "", true},
+      {"TYPWAHL_LINES=1", "--lines quiz.dat", true},
+      {"TYPWAHL_LINES=0", "", false},
+      {"TYPWAHL_LINES=", "", false},
+      {"TYPWAHL_LINES=ja", "", false},
+      // Not set at all: the tests' harness takes it out of their environment.
+      {"", "", false},
+  };
+  for (const auto &c : cases) {
+    const std::string what = std::string(c.environment) + " " + c.arguments;
+    Outcome result = run(c.arguments, ">out", "2>errors", c.environment);
+    EXPECT_EQ(0, result.status) << what;
+    EXPECT_EQ(c.lines, contains(result.out, kLineEnd)) << what << "\n" << result.out;
+    EXPECT_EQ(!c.lines, contains(result.out, "\f")) << what;
+  }
+  // The check plays nothing, whatever the default.
+  Outcome check = run("--check", ">out", "2>errors", "TYPWAHL_LINES=1");
+  EXPECT_EQ("typwahl.dat: 0 Fehler, 0 Warnungen, 1 Frage, 2 Klassen", lastLine(check.out));
+  EXPECT_FALSE(contains(check.out, "Antwort (0=Ende)"));
+}
+
+TEST(CommandLine, TheHelpNamesTheLineModeAndItsVariableInItsFirstLines) {
+  // For a player with a screen reader, who will not read on through the options.
+  Outcome help = run("--help");
+  const std::string first = help.out.substr(0, help.out.find("\n\n  -"));
+  EXPECT_TRUE(contains(first, "Zeilenmodus")) << first;
+  EXPECT_TRUE(contains(first, "-l")) << first;
+  EXPECT_TRUE(contains(first, "TYPWAHL_LINES=1")) << first;
 }
 
 TEST(CommandLine, TheUsageIsTheSameForHelpAndForAMisuse) {

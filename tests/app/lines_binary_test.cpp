@@ -82,7 +82,10 @@ class PtyRun {
          std::vector<std::string> arguments) {
     folder_.write("typwahl.dat", file);
     winsize size = {25, 80, 0, 0};
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    // The settings the terminal starts with, given to forkpty and held against the ones it
+    // ends with: read from it once the program runs, they may already be the program's.
+    before_ = newTerminalSettings();
+    pid_ = forkpty(&master_, nullptr, &before_, &size);
     if (pid_ == 0) {
       if (chdir(folder_.path().c_str()) != 0) _exit(126);
       for (const std::string &variable : environment) {
@@ -99,7 +102,6 @@ class PtyRun {
       execv(TYPWAHL_BINARY, argv.data());
       _exit(127);
     }
-    tcgetattr(master_, &before_);
   }
 
   ~PtyRun() {
@@ -165,6 +167,20 @@ class PtyRun {
     }
     out_.append(buffer, got);
     return true;
+  }
+
+  // What a new pseudo-terminal starts with, as a user's shell leaves it: echo, whole lines.
+  static termios newTerminalSettings() {
+    termios settings = {};
+    int master = -1;
+    int side = -1;
+    if (openpty(&master, &side, nullptr, nullptr, nullptr) == 0) {
+      tcgetattr(side, &settings);
+      close(side);
+      close(master);
+    }
+    EXPECT_TRUE(settings.c_lflag & ICANON) << "no pseudo-terminal to take settings from";
+    return settings;
   }
 
   static bool sameSettings(const termios &a, const termios &b) {

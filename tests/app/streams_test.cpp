@@ -3,7 +3,9 @@
 // reader has gone; the reason on standard error when the question file cannot be opened; and
 // each failure with --lines as without.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/harness.h"
@@ -26,7 +29,13 @@ struct Setup {
   bool ignoreSigpipe = false;  // as a caller may leave it
   bool lines = false;          // played with --lines
   std::string file;            // the question file named on the command line, if any
+  // Run as a user without privileges, for whom a file's permissions hold: under root, the
+  // program copied into the current folder is run as nobody.
+  bool unprivileged = false;
 };
+
+// The user and group ids of nobody, on Debian and most systems.
+constexpr uid_t kNobody = 65534;
 
 struct Ending {
   int wait = 0;  // the raw wait status
@@ -59,12 +68,18 @@ Ending launch(const Setup &setup) {
     if (setup.input == Input::kClosed) close(STDIN_FILENO);
     if (setup.output == Output::kClosed) close(STDOUT_FILENO);
     setenv("LC_ALL", "C.UTF-8", 1);
+    std::string program = TYPWAHL_BINARY;
+    if (setup.unprivileged && geteuid() == 0) {
+      // The build folder may lie where nobody cannot reach it.
+      program = "./typwahl";
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
+    }
     // The program's name, --lines where asked for, the question file where one is named.
     const char *arguments[4] = {"typwahl", nullptr, nullptr, nullptr};
     int count = 1;
     if (setup.lines) arguments[count++] = "--lines";
     if (!setup.file.empty()) arguments[count++] = setup.file.c_str();
-    execv(TYPWAHL_BINARY, const_cast<char *const *>(arguments));
+    execv(program.c_str(), const_cast<char *const *>(arguments));
     _exit(127);
   }
   if (pipeEnds[1] >= 0) close(pipeEnds[1]);
@@ -171,6 +186,7 @@ struct OpenFailureCase {
   const char *what;
   const char *make;  // shell command that puts something in place of typwahl.dat
   const char *reason;
+  bool unprivileged = false;  // run where permissions hold, also under root
 };
 
 TEST(Streams, AQuestionFileThatCannotBeOpenedIsExplainedOnStandardError) {
@@ -180,8 +196,13 @@ TEST(Streams, AQuestionFileThatCannotBeOpenedIsExplainedOnStandardError) {
       {"a pipe", "mkfifo typwahl.dat", " nicht lesbar: keine reguläre Datei"},
       {"a device", "ln -s /dev/zero typwahl.dat", " nicht lesbar: keine reguläre Datei"},
       {"a link to nowhere", "ln -s nowhere typwahl.dat", " nicht lesbar: Datei nicht gefunden"},
+      // The system's reasons in the program's own German, never in the system's English.
+      {"a link through a file", "touch x && ln -s x/y typwahl.dat",
+       " nicht lesbar: ein Teil des Pfades ist kein Ordner"},
+      {"a link to itself", "ln -s typwahl.dat typwahl.dat",
+       " nicht lesbar: zu viele symbolische Verknüpfungen"},
       {"not readable", "touch typwahl.dat && chmod 0 typwahl.dat",
-       " nicht lesbar: keine Leserechte"},
+       " nicht lesbar: keine Leserechte", true},
   };
   for (const OpenFailureCase &c : cases) {
     harness::ScratchFolder folder;
@@ -189,13 +210,15 @@ TEST(Streams, AQuestionFileThatCannotBeOpenedIsExplainedOnStandardError) {
     folder.write("keys", "");
     char here[PATH_MAX];
     ASSERT_NE(nullptr, realpath(".", here));
-    // Root reads what it likes.
-    if (geteuid() == 0 &&
-        std::string(c.reason ? c.reason : "").find("Leserechte") != std::string::npos) {
-      continue;
+    ::Setup setup;
+    setup.unprivileged = c.unprivileged;
+    if (c.unprivileged) {
+      // Root reads what it likes; nobody enters the folder and runs the program in it.
+      std::filesystem::copy_file(TYPWAHL_BINARY, "typwahl");
+      ASSERT_EQ(0, chmod(".", 0755));
     }
-    Ending ending = launch({});
-    EXPECT_TRUE(ending.exitedWith(1)) << c.what;
+    Ending ending = launch(setup);
+    EXPECT_TRUE(ending.exitedWith(1)) << c.what << ": wait status " << ending.wait;
     // The screen's message first, then the folder and the reason.
     const std::string explanation =
         c.reason == nullptr
@@ -285,20 +308,69 @@ TEST(Streams, ANameReachesTheMessagesSafeAsTypedAndWithItsReasonOnTheRow) {
   }
 }
 
-// A name that ends in a slash names no file in a folder: the path is said whole, with no
-// empty file name before "im Ordner".
-TEST(Streams, ANameEndingInASlashIsExplainedWhole) {
+// The folder said is the one that was searched: the root folder as "/", the current folder
+// only for a name without one; a name that ends in a slash names no file in a folder, and is
+// said whole, with no empty file name before "im Ordner".
+TEST(Streams, TheFolderSearchedIsTheOneTheNameGives) {
   harness::ScratchFolder folder;
   folder.write("keys", "");
   char here[PATH_MAX];
   ASSERT_NE(nullptr, realpath(".", here));
-  ::Setup setup;
-  setup.file = "nichtda/";
-  Ending ending = launch(setup);
-  EXPECT_TRUE(ending.exitedWith(1));
-  EXPECT_EQ("Fehler beim einlesen von nichtda/ !:!\ntypwahl: " + std::string(here) +
-                "/nichtda nicht lesbar: Datei nicht gefunden\n",
-            ending.errors);
+  const struct {
+    const char *name;
+    std::string explanation;
+  } cases[] = {
+      {"/typwahl-fehlt.dat", "typwahl-fehlt.dat im Ordner /"},
+      {"nichtda/", std::string(here) + "/nichtda"},
+      {"nichtda/fehlt.dat", "fehlt.dat im Ordner " + std::string(here) + "/nichtda"},
+  };
+  for (const auto &c : cases) {
+    ::Setup setup;
+    setup.file = c.name;
+    Ending ending = launch(setup);
+    EXPECT_TRUE(ending.exitedWith(1)) << c.name;
+    EXPECT_EQ("Fehler beim einlesen von " + std::string(c.name) +
+                  " !:!\ntypwahl: " + c.explanation + " nicht lesbar: Datei nicht gefunden\n",
+              ending.errors)
+        << c.name;
+  }
+}
+
+// A reason that the program has no words of its own for is the system's, in the language of the
+// locale: the locale's messages are taken where that text is shown.
+TEST(Streams, ASystemReasonComesInTheLanguageOfTheLocale) {
+  harness::ScratchFolder folder;
+  // Made in the folder: a name without a slash would go into the system's locale archive.
+  const std::string make =
+      "localedef -i de_DE -f UTF-8 '" + folder.path() + "/de_DE.UTF-8' >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0 ||
+      access("/usr/share/locale/de/LC_MESSAGES/libc.mo", R_OK) != 0) {
+    GTEST_SKIP() << "no German locale can be made here, or the system has no German texts";
+  }
+  // A write of fewer than eight bytes to an event counter fails with EINVAL, for which the
+  // program keeps no German of its own.
+  const int counter = eventfd(0, 0);
+  ASSERT_GE(counter, 0);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(counter, STDOUT_FILENO);
+    dup2(open("errors", O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    unsetenv("LANGUAGE");
+    setenv("LOCPATH", folder.path().c_str(), 1);
+    setenv("LANG", "de_DE.UTF-8", 1);
+    execl(TYPWAHL_BINARY, "typwahl", "--version", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(counter);
+  int wait = 0;
+  waitpid(child, &wait, 0);
+  EXPECT_TRUE(WIFEXITED(wait) && WEXITSTATUS(wait) == 1) << "wait status " << wait;
+  const std::string errors = harness::readFile("errors");
+  EXPECT_EQ(0u, errors.find("typwahl: Fehler beim Schreiben der Ausgabe: ")) << errors;
+  EXPECT_EQ(std::string::npos, errors.find("Invalid argument")) << errors;
+  EXPECT_NE(std::string::npos, errors.find("ungültig")) << errors;
 }
 
 TEST(Streams, AMissingFileIsExplainedWhenTheScreenCannotBeWritten) {

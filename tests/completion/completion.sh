@@ -19,7 +19,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 mkdir quiz 'alte fragen'
-touch typwahl.dat reisen.dat notizen.txt quiz/nord.dat 'mit leerzeichen.dat'
+touch typwahl.dat reisen.dat notizen.txt quiz/nord.dat 'mit leerzeichen.dat' -- -q.dat \
+  $'neue\nzeile.dat'
 
 # shellcheck source=/dev/null
 . "$completion"
@@ -49,7 +50,9 @@ all_options='--check
 -h
 -l
 -q'
-files='alte fragen
+# Never the pieces of the name with a line end; -q.dat as a file, not as an option.
+files='./-q.dat
+alte fragen
 mit leerzeichen.dat
 quiz
 reisen.dat
@@ -63,6 +66,8 @@ cases=(
   "typwahl quiz/|quiz/nord.dat"
   "typwahl al|alte fragen"
   "typwahl no|"
+  "typwahl ne|"
+  "typwahl ./-|./-q.dat"
   "typwahl -|$all_options"
   "typwahl --c|--check"
   "typwahl --f|--format="
@@ -80,7 +85,7 @@ $all_options"
   "typwahl --format = json --check |$files"
   "typwahl --format json reisen.dat |"
   "typwahl --lines -q |$files"
-  "typwahl -- -|"
+  "typwahl -- -|./-q.dat"
   "typwahl -- |$files"
   "typwahl --help |"
   "typwahl -V |"

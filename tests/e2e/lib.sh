@@ -111,7 +111,7 @@ $(diff <(echo "$expected") <(echo "$actual") || true)"
 start_shell() {
   local folder=$1
   tm new-session -d -x 80 -y 25 -s e2e -c "$folder" \
-    "exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES LANG=C.UTF-8 HISTFILE=/dev/null PS1='$ ' \
+    "exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u TYPWAHL_LINES LANG=C.UTF-8 HISTFILE=/dev/null PS1='$ ' \
        bash --norc --noprofile"
   socket_path=$(tm display -p '#{socket_path}')
   wait_until "the shell prompt" prompt_is_last
