@@ -19,6 +19,7 @@
 #include "src/quiz/questions.h"
 #include "src/quiz/scoring.h"
 #include "src/quiz/screens.h"
+#include "src/quiz/telling.h"
 #include "text/output.h"
 #include "text/reasons.h"
 #include "text/safetext.h"

@@ -398,6 +398,15 @@ TEST(Dialogue, ALongQuestionWithSevenAnswersRunsOverTheResults) {
             run.last.rows[21]);
 }
 
+TEST(Results, TheLastScreenAsTextBeginsWithTheClosingMessage) {
+  // Written back below the full screen, the last screen leaves out its blank rows above the
+  // closing message and keeps one blank between it and the results.
+  harness::play("Nord;Ost\n?Frage\n!Ja\nNord\n", harness::keys("1"), 0);
+  std::vector<int> rows;
+  for (int row : console::screen().readableRows()) rows.push_back(row);
+  EXPECT_EQ((std::vector<int>{2, 0, 24, 25}), rows);
+}
+
 TEST(Rounds, AFileWithoutQuestionsShowsTheResultsAndTheClosingMessage) {
   harness::Outcome run = harness::play("Nord;Ost\nnur ein Kommentar\n", harness::keys(""), 0);
   EXPECT_TRUE(run.waits.empty());
