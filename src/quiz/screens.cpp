@@ -22,8 +22,8 @@ constexpr int kAnswerColumn = 5;
 constexpr int kRightLimit = 79;
 constexpr int kEntryWidth = 26;
 
-// Waits for a key from 0 to `answers`. Every other key leaves the screen as it was; the telling
-// code may answer it, and may ask before a 0 ends the quiz.
+// Waits for a key from 0 to `answers`. Every other key leaves the screen as it was; told line
+// by line, it gets an answer, and a 0 is asked about before it ends the quiz.
 int readanswerkey(const Tquestion &q, int answers) {
   for (;;) {
     const int key = console::readKey();
@@ -31,7 +31,9 @@ int readanswerkey(const Tquestion &q, int answers) {
     const int k = antwort - 48;
     if (k < 0 || k > answers) {
       tellotherkey(key, q, answers);
-    } else if (k != 0 || tellend()) {
+    } else if (k == 0) {
+      if (tellend(q, answers)) return 0;
+    } else {
       tellkeytaken(antwort);
       return k;
     }
