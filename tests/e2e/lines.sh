@@ -95,7 +95,9 @@ wait_until "the shell prompt after stty" prompt_is_last
   fail "stopped, the terminal settings are not the shell's"
 tm send-keys -t "$pane" fg Enter
 wait_until "the prompt again after fg" waits_for_key
-[ "$(tm capture-pane -p -t "$pane" -S - | grep -c '^Frage 1 von 2$')" = 2 ] ||
+# Counted from the last command line on, whatever the history kept from before.
+[ "$(tm capture-pane -p -J -t "$pane" -S - |
+  awk '/^\$ .*\/run / { n = 0 } $0 == "Frage 1 von 2" { ++n } END { print n }')" = 2 ] ||
   fail "after fg the question is not said again"
 # A 0 only asks; the second ends.
 tm send-keys -t "$pane" 0
@@ -156,7 +158,7 @@ for key in $keys; do
 done
 expect_exit 0
 history=$(tm capture-pane -p -J -t "$pane" -S - | sed -e 's/ *$//')
-first=$(grep -n -m 1 -F "/run env" <<<"$history" | cut -d: -f1)
+first=$(grep -n -F "/run env" <<<"$history" | tail -n 1 | cut -d: -f1)
 told=$(sed -n "$((first + 1)),\$p" <<<"$history" | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' | head -n -1)
 long=$(perl -CS -lne 'print if length > 40' <<<"$told")
 [ -z "$long" ] || fail "40 columns: lines longer than the width:
