@@ -48,30 +48,37 @@ void putentry(const char *entry, int length) {
   console::put(entry, room < length ? room : length);
 }
 
-}  // namespace
-
-int showquestion(const Tquestion &q) {
-  console::moveTo(kQuestionColumn, kQuestionRow);
-  putstring(q.quest, kQuestionColumn, kRightLimit);
-  console::put("\n");
+// The question and its numbered answers from row 2, the prompt below them; on the console, or
+// on a screen of its own to see where it reaches.
+template <class Tscreen>
+int putquestion(Tscreen &screen, const Tquestion &q) {
+  screen.moveTo(kQuestionColumn, kQuestionRow);
+  putstring(screen, q.quest, kQuestionColumn, kRightLimit);
+  screen.put("\n");
   int i = 0;
   do {
     char number[8];
     std::snprintf(number, sizeof number, " %d) ", i + 1);
-    console::put(number);
-    putstring(q.answer[i].answ, kAnswerColumn, kRightLimit);
+    screen.put(number);
+    putstring(screen, q.answer[i].answ, kAnswerColumn, kRightLimit);
     ++i;
   } while (i < kMaxAnswers && q.answer[i].answ[0] != '\0');
-  console::put("\n");
-  console::put(kPrompt);
+  screen.put("\n");
+  screen.put(kPrompt);
   return i;
 }
 
+}  // namespace
+
+int showquestion(const Tquestion &q) {
+  Tconsole shown;
+  return putquestion(shown, q);
+}
+
 int promptrow(const Tquestion &q) {
-  static console::NullFrontend nowhere;
-  const console::Attachment laidout(&nowhere);
-  showquestion(q);
-  return console::row();
+  console::Screen laidout;
+  putquestion(laidout, q);
+  return laidout.row();
 }
 
 void askquestion(Tquestionfile *dat) {

@@ -3,10 +3,6 @@
 // which prints a text word by word and wraps before a word that would pass the right limit.
 #include "src/quiz/strings.h"
 
-#include <cstddef>
-
-#include "console/console.h"
-
 void strcopyp(const char *s, STRING d, int start, char c) {
   int i = start;
   while (s[i] != c && s[i] != '\0') {
@@ -50,7 +46,10 @@ int einskleinerzwei(const char *e, const char *z) {
   return nameorder(e[i]) < nameorder(z[i]) ? TRUE : FALSE;
 }
 
-void putstring(const char *s, int minx, int maxx) {
+namespace {
+
+template <class Tscreen>
+void putwords(Tscreen &screen, const char *s, int minx, int maxx) {
   int i = 0;
   for (;;) {
     // The word: its first character whatever it is, then up to the next blank or the end; an
@@ -58,18 +57,29 @@ void putstring(const char *s, int minx, int maxx) {
     const char *word = s + i;
     int j = 0;
     if (s[i] != '\0') {
-      do ++j;
-      while (s[i + j] != ' ' && s[i + j] != '\0');
+      j = 1;
+      while (s[i + j] != ' ' && s[i + j] != '\0') ++j;
     }
     // A word longer than a SHORTSTRING is printed whole, and only its first 79 characters
     // decide whether it moves; the rest wraps with the row.
     const int decides = j < kMaxNameLength ? j : kMaxNameLength;
-    if (maxx - console::column() < decides) console::moveTo(minx, console::row() + 1);
-    console::put(word, static_cast<size_t>(j));
-    console::put(" ");
+    if (maxx - screen.column() < decides) screen.moveTo(minx, screen.row() + 1);
+    screen.put(word, static_cast<size_t>(j));
+    screen.put(" ");
     i += j;
     if (s[i] == '\0') break;
     ++i;  // the blank that ended the word, which is the one printed after it
   }
-  console::put("\n");
+  screen.put("\n");
+}
+
+}  // namespace
+
+void putstring(const char *s, int minx, int maxx) {
+  Tconsole shown;
+  putwords(shown, s, minx, maxx);
+}
+
+void putstring(console::Screen &screen, const char *s, int minx, int maxx) {
+  putwords(screen, s, minx, maxx);
 }
