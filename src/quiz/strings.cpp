@@ -64,13 +64,16 @@ void putwords(Tscreen &screen, const char *s, int minx, int maxx) {
     // decide whether it moves; the rest wraps with the row.
     const int decides = j < kMaxNameLength ? j : kMaxNameLength;
     if (maxx - screen.column() < decides) screen.moveTo(minx, screen.row() + 1);
-    screen.put(word, static_cast<size_t>(j));
-    screen.put(" ");
-    i += j;
-    if (s[i] == '\0') break;
-    ++i;  // the blank that ended the word, which is the one printed after it
+    if (s[i + j] == '\0') {
+      // The last word, its blank and the line end.
+      screen.put(word, static_cast<size_t>(j));
+      screen.put(" \n");
+      return;
+    }
+    // The word and the blank that ended it, which is the one printed after it.
+    screen.put(word, static_cast<size_t>(j) + 1);
+    i += j + 1;
   }
-  screen.put("\n");
 }
 
 }  // namespace
