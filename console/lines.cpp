@@ -106,14 +106,17 @@ bool breaksAt(const char *text, size_t at) {
 }  // namespace
 
 // The text in rows of at most `columns` characters, each a CP437 byte, broken at blanks; a word
-// longer than a row is cut. The blank at a break is left out.
-std::string wrapped(const char *text, int columns) {
+// longer than a row is cut. The blanks at a break are left out.
+void wrap(const char *text, int columns, std::string &rows) {
+  rows.clear();
   const size_t length = std::strlen(text);
   const size_t width = columns > 0 ? static_cast<size_t>(columns) : 0;
-  if (width == 0 || length <= width) return text;
+  if (width == 0 || length <= width) {
+    rows.append(text, length);
+    return;
+  }
   size_t indent = indentOf(text);
   if (indent * 2 > width) indent = 0;
-  std::string rows;
   size_t start = 0;
   size_t room = width;  // the first row has no indent
   while (length - start > room) {
@@ -131,11 +134,15 @@ std::string wrapped(const char *text, int columns) {
     room = width - indent;
   }
   rows.append(text + start, length - start);
-  return rows;
 }
 
 LineFrontend::LineFrontend(FILE *keys, FILE *out, FILE *errors)
     : keys_(keys), out_(out), errors_(errors) {
+  // Room up front for the longest item (the whole standing of 48 classes) wrapped to the
+  // narrowest rows, and for what is said between two waits in the locale's encoding, so that no
+  // round asks for memory.
+  rows_.reserve(8 << 10);
+  pending_.reserve(16 << 10);
   const int fd = fileno(keys_);
   if (terminal.raw || fd < 0 || !isatty(fd) || tcgetattr(fd, &terminal.saved) != 0) return;
   terminal.fd = fd;
@@ -182,13 +189,15 @@ void LineFrontend::closePrompt() {
 
 void LineFrontend::say(const char *text) {
   endOpenLine();
-  append(wrapped(text, columnsOf(out_)).c_str());
+  wrap(text, columnsOf(out_), rows_);
+  append(rows_.c_str());
   pending_ += '\n';
 }
 
 void LineFrontend::ask(const char *prompt) {
   endOpenLine();
-  append(wrapped(prompt, columnsOf(out_)).c_str());
+  wrap(prompt, columnsOf(out_), rows_);
+  append(rows_.c_str());
   openPrompt();
 }
 

@@ -47,6 +47,7 @@ class LineFrontend : public Frontend {
   GlyphWriter writer_;
   std::string pending_;       // written at the next wait, at the end or before a failure
   std::string explanations_;  // for standard error once the lines are all out
+  std::string rows_;          // the item being said, wrapped
   bool promptOpen_ = false;
   bool terminal_ = false;  // the keys come from a terminal in raw mode
   bool finished_ = false;
@@ -56,8 +57,9 @@ class LineFrontend : public Frontend {
 // The key that says the question again; a wait that ends a stop returns it.
 constexpr int kRepeatKey = 'w';
 
-// `cp437` in rows of at most `columns` characters, broken at blanks but never between a number
-// and its %, an answer's continuation rows under its text; whole where `columns` is 0.
-std::string wrapped(const char *cp437, int columns);
+// `cp437` into `rows`, in rows of at most `columns` characters, broken at blanks but never
+// between a number and its %, an answer's continuation rows under its text; whole where
+// `columns` is 0.
+void wrap(const char *cp437, int columns, std::string &rows);
 
 }  // namespace console

@@ -250,7 +250,9 @@ TEST(LineMode, WrapsAtBlanksKeepingANumberWithItsPercentSign) {
       {"Nicht gewickelt", 0, "Nicht gewickelt"},
   };
   for (const Case &c : cases) {
-    EXPECT_EQ(c.rows, console::wrapped(c.text, c.columns)) << c.text << " in " << c.columns;
+    std::string rows = "before";
+    console::wrap(c.text, c.columns, rows);
+    EXPECT_EQ(c.rows, rows) << c.text << " in " << c.columns;
   }
 }
 
