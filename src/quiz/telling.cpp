@@ -17,7 +17,6 @@
 namespace {
 
 const char kPress[] = "dr\201cken";  // "drücken" in CP437
-const char kChooses[] = "w\204hlt";  // "wählt"
 const char kKeys[] = " f\201r die Antwort, w wiederholt die Frage, s Stand, h Hilfe, 0 beendet.";
 const char kConfirm[] = "Wirklich beenden? 0 beendet, jede andere Taste spielt weiter. ";
 // A class's name, which ends in its field.
