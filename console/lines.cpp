@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: MIT
 // The line front end: each logical item of the quiz as one line of text in the locale's
 // encoding, with no cursor movement, colour or other control sequence, so that a screen
-// reader reads every new line once and a braille display shows it. At a terminal the keys are
-// read through termios without canonical input and echo; its settings and the handlers of the
-// ending signals are put back on every way out, and a signal ends the process by itself.
+// reader reads every new line once and a braille display shows it; at a terminal an item
+// longer than its width is wrapped between words, never by the terminal. At a terminal the
+// keys are read through termios without canonical input and echo; its settings and the
+// handlers of the ending signals are put back on every way out, and a signal ends the process
+// by itself.
 #include "console/lines.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "console/keys.h"
 #include "console/signals.h"
@@ -70,10 +75,74 @@ int nextSequenceByte(void *) {
   return byteFollows(terminal.fd) && readByte(terminal.fd, byte) ? byte : -1;
 }
 
+// The columns of the terminal that the lines go to, or 0 where they go to no terminal (a pipe,
+// a file) and are not wrapped. Asked for each line, so that the lines follow a resize.
+int columnsOf(FILE *out) {
+  const int fd = fileno(out);
+  winsize size;
+  if (fd < 0 || !isatty(fd) || ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
+// Where a line's continuation rows begin: under an answer's text (" 3) "), else at the start.
+size_t indentOf(const char *text) {
+  size_t i = 0;
+  while (text[i] == ' ') ++i;
+  const size_t digits = i;
+  while (text[i] >= '0' && text[i] <= '9') ++i;
+  if (i == digits || text[i] != ')' || text[i + 1] != ' ') return 0;
+  return i + 2;
+}
+
+// Whether a row may end at the blank text[at]: not between a number and its percent sign, and
+// not behind a word of one character, which a key is ("0 beendet") and which reads badly
+// alone at a row's end.
+bool breaksAt(const char *text, size_t at) {
+  if (text[at] != ' ' || text[at + 1] == '%') return false;
+  const bool single = at >= 1 && text[at - 1] != ' ' && (at == 1 || text[at - 2] == ' ');
+  return !single;
+}
+
 }  // namespace
+
+// The text in rows of at most `columns` characters, each a CP437 byte, broken at blanks; a word
+// longer than a row is cut. The blanks at a break are left out.
+void wrap(const char *text, int columns, std::string &rows) {
+  rows.clear();
+  const size_t length = std::strlen(text);
+  const size_t width = columns > 0 ? static_cast<size_t>(columns) : 0;
+  if (width == 0 || length <= width) {
+    rows.append(text, length);
+    return;
+  }
+  size_t indent = indentOf(text);
+  if (indent * 2 > width) indent = 0;
+  size_t start = 0;
+  size_t room = width;  // the first row has no indent
+  while (length - start > room) {
+    size_t end = start + room;  // the first character that does not fit
+    size_t cut = end;
+    while (cut > start && !breaksAt(text, cut)) --cut;
+    if (cut == start) cut = end;  // no blank to break at: the word is cut
+    size_t last = cut;
+    while (last > start && text[last - 1] == ' ') --last;
+    rows.append(text + start, last - start);
+    rows += '\n';
+    rows.append(indent, ' ');
+    start = cut;
+    while (text[start] == ' ') ++start;
+    room = width - indent;
+  }
+  rows.append(text + start, length - start);
+}
 
 LineFrontend::LineFrontend(FILE *keys, FILE *out, FILE *errors)
     : keys_(keys), out_(out), errors_(errors) {
+  // Room up front for the longest item (the whole standing of 48 classes) wrapped to the
+  // narrowest rows, and for what is said between two waits in the locale's encoding, so that no
+  // round asks for memory.
+  rows_.reserve(8 << 10);
+  pending_.reserve(16 << 10);
   const int fd = fileno(keys_);
   if (terminal.raw || fd < 0 || !isatty(fd) || tcgetattr(fd, &terminal.saved) != 0) return;
   terminal.fd = fd;
@@ -94,8 +163,9 @@ LineFrontend::~LineFrontend() {
 
 void LineFrontend::append(const char *cp437) {
   for (const unsigned char *p = reinterpret_cast<const unsigned char *>(cp437); *p != '\0'; ++p) {
-    // The screen shows a tab as blanks; every other byte has a glyph, a control byte too.
-    pending_ += *p == '\t' ? std::string(" ") : writer_.glyph(*p);
+    // The screen shows a tab as blanks; every other byte has a glyph, a control byte too, but
+    // the line ends of a wrapped line.
+    pending_ += *p == '\t' ? std::string(" ") : *p == '\n' ? std::string("\n") : writer_.glyph(*p);
   }
 }
 
@@ -119,15 +189,15 @@ void LineFrontend::closePrompt() {
 
 void LineFrontend::say(const char *text) {
   endOpenLine();
-  append(text);
+  wrap(text, columnsOf(out_), rows_);
+  append(rows_.c_str());
   pending_ += '\n';
 }
 
 void LineFrontend::ask(const char *prompt) {
   endOpenLine();
-  const size_t start = pending_.size();
-  append(prompt);
-  prompt_ = pending_.substr(start);
+  wrap(prompt, columnsOf(out_), rows_);
+  append(rows_.c_str());
   openPrompt();
 }
 
@@ -165,6 +235,7 @@ int LineFrontend::waitForKey(const Screen &) {
 int LineFrontend::readTerminalKey() {
   for (;;) {
     leaveIfSignalled();
+    if (std::exchange(resumed_, false)) return kRepeatKey;
     pollfd input = {terminal.fd, POLLIN, 0};
     int ready = poll(&input, 1, kPollMilliseconds);
     leaveIfSignalled();
@@ -189,10 +260,11 @@ int LineFrontend::readTerminalKey() {
 
 void LineFrontend::leaveIfSignalled() {
   if (pendingSignal() != 0) leave(pendingSignal());
-  // Back from Ctrl-Z: the prompt again on the line where the shell left the cursor.
+  // Back from Ctrl-Z, the shell has written below the open prompt: the quiz says the question
+  // again, as for the key w, on the line where the shell left the cursor.
   if (takeResumed() && promptOpen_) {
-    pending_ += prompt_;
-    flush();
+    closePrompt();
+    resumed_ = true;
   }
 }
 

@@ -47,10 +47,19 @@ class LineFrontend : public Frontend {
   GlyphWriter writer_;
   std::string pending_;       // written at the next wait, at the end or before a failure
   std::string explanations_;  // for standard error once the lines are all out
-  std::string prompt_;        // the open prompt, in the locale's encoding, to repeat after a stop
+  std::string rows_;          // the item being said, wrapped
   bool promptOpen_ = false;
   bool terminal_ = false;  // the keys come from a terminal in raw mode
   bool finished_ = false;
+  bool resumed_ = false;  // back from a stop with the prompt open: the key w is next
 };
+
+// The key that says the question again; a wait that ends a stop returns it.
+constexpr int kRepeatKey = 'w';
+
+// `cp437` into `rows`, in rows of at most `columns` characters, broken at blanks but never
+// between a number and its %, an answer's continuation rows under its text; whole where
+// `columns` is 0.
+void wrap(const char *cp437, int columns, std::string &rows);
 
 }  // namespace console

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Plays one whole run per input, as a new process would: the question file and the keys come
 // from the input (see input.h), the frames go nowhere. The same run is then told line by line,
-// which must end alike and write no control byte but the line end.
+// where a 0 asks before it ends, so each 0 comes twice; it must end alike and write no control
+// byte but the line end.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -67,8 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   std::fclose(keyStream);
   const int16_t answered = NROQ;
+  std::string toldKeys;
+  for (char key : parts.keys) toldKeys += key == '0' ? std::string("00") : std::string(1, key);
   std::string told;
-  const int toldStatus = tell(keys, told);
+  const int toldStatus = tell(toldKeys, told);
   fuzzinput::scratchFolder().leave();
 
   if (toldStatus != status || NROQ != answered) fault("line by line the run ends otherwise");

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/console.h"
 #include "src/authors/names.h"
 #include "src/quiz/screens.h"
 #include "text/cp437.h"
@@ -394,20 +393,17 @@ void copycut(char (&to)[N], std::string_view text) {
   to[length] = '\0';
 }
 
-// The row of the prompt under the question, laid out by the dialogue's own code in the screen
-// model alone. The dialogue shows the question's text and the answers' up to the first empty
-// one: only those are written, not the whole record of 20 KB.
+// The row of the prompt under the question, laid out by the dialogue's own code. The dialogue
+// shows the question's text and the answers' up to the first empty one: only those are
+// written, not the whole record of 20 KB.
 int promptrow(const Question &question) {
-  static console::NullFrontend nowhere;
   static Tquestion shown;
   copycut(shown.quest, question.text);
   for (size_t i = 0; i <= kMaxAnswers; ++i) {
     copycut(shown.answer[i].answ,
             i < question.slots.size() && i < kMaxAnswers ? question.slots[i].text : "");
   }
-  const console::Attachment laidout(&nowhere);
-  showquestion(shown);
-  return console::row();
+  return ::promptrow(shown);
 }
 
 void checklayout(const Quiz &quiz, const Question &question, Findings &findings) {

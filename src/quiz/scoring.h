@@ -13,3 +13,6 @@ void sortresults(Tklasse *res);
 void modclass(const char *name);
 // Credits every class that answer `anr` of `q` names, and the counter row.
 void useanswer(Tquestion q, int anr);
+
+// A class's share in percent of the questions answered, for `points`: 0 while none is.
+int share(int points);

@@ -24,13 +24,11 @@ inline int firstresultsrow(int classes) {
 // Shows an unasked question with its answers and waits for 0 (end) or an answer's number.
 void askquestion(Tquestionfile *dat);
 // Prints `q` with its numbered answers from row 2 and the prompt below them, over what the
-// screen holds; returns how many answers it showed. The authors' check lays questions out
-// with it too, to see where they reach.
+// screen holds; returns how many answers it showed.
 int showquestion(const Tquestion &q);
+// The row of the prompt that showquestion leaves for `q`, laid out on a screen of its own, so
+// that the screen shown stays as it is: the authors' check sees from it where a question
+// reaches.
+int promptrow(const Tquestion &q);
 // Clears the screen and draws every class's share in the lower rows, in up to three columns.
 void showresults(Tklasse *list);
-
-// The results told line by line, in the order of the results screen, for a front end that
-// reads them out: after an answer the standing on one line, at the end one class a line.
-void saystanding(const Tklasse *list);
-void sayresults(const Tklasse *list);

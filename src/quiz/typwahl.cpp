@@ -14,6 +14,7 @@
 #include "src/quiz/questions.h"
 #include "src/quiz/scoring.h"
 #include "src/quiz/screens.h"
+#include "src/quiz/telling.h"
 
 Tquestionfile *openfile(const char *name, const char *mode) {
   errno = 0;

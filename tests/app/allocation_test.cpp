@@ -65,6 +65,10 @@ class CountingFrontend : public console::Frontend {
     return key;
   }
   void finish(const console::Screen &screen) override { shown_.finish(screen); }
+  bool tellsItems() const override { return shown_.tellsItems(); }
+  void say(const char *text) override { shown_.say(text); }
+  void ask(const char *prompt) override { shown_.ask(prompt); }
+  void echo(const char *key) override { shown_.echo(key); }
 
   static constexpr int kMostWaits = 600;
   unsigned long counts[kMostWaits] = {};

@@ -72,8 +72,8 @@ TEST(CommandLine, EachFormHasItsOutputAndStatus) {
       // Line by line: the same run with the lines on standard output, a failure on standard
       // error alone; the check does not play.
       {"--lines", 0,
-       " Antwort (0=Ende): 0\nDas Programm wurde beendet.\nErgebnis nach 0 von 1 Fragen:\nNein 0 "
-       "%\nJa 0 %\n",
+       "(0 beendet): 0\nWirklich beenden? 0 beendet, jede andere Taste spielt weiter. 0\n"
+       "Das Programm wurde beendet.\nErgebnis nach 0 von 1 Fragen:\nNein 0 %\nJa 0 %\n",
        ""},
       {"-l quiz.dat", 0, "Frage 1 von 2\n", ""},
       {"quiz.dat --lines", 0, "Ergebnis nach 0 von 2 Fragen:\n", ""},
@@ -172,7 +172,7 @@ TEST(CommandLine, AMisuseWhoseMessageCannotBeWrittenStillEndsWithStatus2) {
 }
 
 TEST(CommandLine, TypwahlLinesIs1MakesTheLineModeTheDefault) {
-  const char kLineEnd[] = " Antwort (0=Ende): 0\nDas Programm wurde beendet.\n";
+  const char kLineEnd[] = "spielt weiter. 0\nDas Programm wurde beendet.\n";
   const struct {
     const char *environment;
     const char *arguments;

@@ -59,12 +59,12 @@ struct PipeRun {
 };
 
 // Runs the program with `arguments` through pipes, the keys as its input.
-PipeRun throughPipe(const std::string &file, const std::string &keys,
-                    const std::string &arguments) {
+PipeRun throughPipe(const std::string &file, const std::string &keys, const std::string &arguments,
+                    const std::string &locale = "C.UTF-8") {
   harness::ScratchFolder folder;
   folder.write("typwahl.dat", file);
   folder.write("keys", keys);
-  std::string command = "cd '" + folder.path() + "' && env LC_ALL=C.UTF-8 LD_PRELOAD='" +
+  std::string command = "cd '" + folder.path() + "' && env LC_ALL=" + locale + " LD_PRELOAD='" +
                         faketimeLibrary() + "' FAKETIME='" + kFrozenTime +
                         "' '" TYPWAHL_BINARY "' " + arguments + " <keys >out 2>/dev/null";
   PipeRun run;
@@ -126,7 +126,7 @@ class PtyRun {
   // Types each key when the program waits for it; stops early when the program ends.
   void typeKeys(const std::string &keys) {
     for (size_t i = 0; i < keys.size(); ++i) {
-      if (!waitFor(" Antwort (0=Ende): ", static_cast<int>(i) + 1)) return;
+      if (!waitFor(" (0 beendet): ", static_cast<int>(i) + 1)) return;
       ASSERT_EQ(1, write(master_, &keys[i], 1));
     }
   }
@@ -300,9 +300,53 @@ TEST(LinesProgram, AWholeGameAtATerminalAndThroughAPipeEndsAsInPlainMode) {
     }
   }
   // The terminal's own echo is off: only the keys taken are written, behind their prompt.
-  EXPECT_EQ(std::string::npos, terminal.out().find(" Antwort (0=Ende): x")) << terminal.out();
+  EXPECT_EQ(std::string::npos, terminal.out().find(" (0 beendet): x")) << terminal.out();
   EXPECT_EQ(std::string::npos, terminal.out().find("[A")) << terminal.out();
-  EXPECT_NE(std::string::npos, terminal.out().find(" Antwort (0=Ende): 1\r\n"));
+  EXPECT_NE(std::string::npos, terminal.out().find(" (0 beendet): 1\r\n"));
+}
+
+// The keys of the line mode through a pipe, as a script types them, in a UTF-8 locale and in
+// the C locale: h, w and s say the keys, the question and the standing and answer nothing; a
+// 0 asks, a key other than 0 goes back, and only 00 ends; the lead after each answer and the
+// verdict at the end. Lines through a pipe are never wrapped.
+TEST(LinesProgram, ThroughAPipeTheKeysSayAgainAndOnly00Ends) {
+  if (faketimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed (faketime)";
+  const std::string quiz =
+      "Nachteule;Frühaufsteher\n?Wann stehen Sie auf?\n!Früh\nFrühaufsteher\n!Spät\nNachteule\n"
+      "\n?Wann gehen Sie schlafen?\n!Früh\nFrühaufsteher\n!Spät\nNachteule\n";
+  const std::string keysLine =
+      "für die Antwort, w wiederholt die Frage, s Stand, h Hilfe, 0 beendet.\n";
+  const std::string question =
+      "Frage 1 von 2\nWann gehen Sie schlafen?\n 1) Früh\n 2) Spät\nAntwort 1 oder 2 (0 beendet): ";
+  const std::string confirm = "Wirklich beenden? 0 beendet, jede andere Taste spielt weiter. ";
+  for (const char *locale : {"C.UTF-8", "C"}) {
+    PipeRun played = throughPipe(quiz, "hws0x1200", "--lines", locale);
+    EXPECT_EQ(0, WEXITSTATUS(played.status)) << locale;
+    EXPECT_EQ("Tasten: Nummer " + keysLine + question + "\nTasten: 1 oder 2 " + keysLine +
+                  "Antwort 1 oder 2 (0 beendet): \n" + question +
+                  "\nStand nach 0 von 2 Fragen: Frühaufsteher 0 %, Nachteule 0 %\n"
+                  "Antwort 1 oder 2 (0 beendet): 0\n" +
+                  confirm +
+                  "\nAntwort 1 oder 2 (0 beendet): 1\n"
+                  "Vorne: Frühaufsteher mit 100 %\n"
+                  "Frage 2 von 2\nWann stehen Sie auf?\n 1) Früh\n 2) Spät\n"
+                  "Antwort 1 oder 2 (0 beendet): 2\n"
+                  "Vorne: Frühaufsteher und Nachteule mit je 50 %\n"
+                  "Das Programm wurde beendet.\nErgebnis nach 2 von 2 Fragen:\n"
+                  "Frühaufsteher 50 %\nNachteule 50 %\n"
+                  "Ihr Typ: Frühaufsteher und Nachteule (je 50 %)\n",
+              played.out)
+        << locale;
+    // A script ends with 00; one 0 and a closed keyboard end as well.
+    for (const char *keys : {"00", "0"}) {
+      played = throughPipe(quiz, keys, "--lines", locale);
+      EXPECT_EQ(0, WEXITSTATUS(played.status)) << locale;
+      EXPECT_NE(std::string::npos,
+                played.out.find("(0 beendet): 0\n" + confirm + "0\nDas Programm wurde beendet.\n"))
+          << locale << " " << keys << "\n"
+          << played.out;
+    }
+  }
 }
 
 struct Environment {
@@ -314,7 +358,7 @@ struct Environment {
 
 TEST(LinesProgram, ATerminalThatCannotPlaceTheCursorPlaysLineByLine) {
   const Environment cases[] = {
-      {"--lines", {"TERM=xterm"}, {"--lines"}, "Frage 1 von 2"},
+      {"--lines", {"TERM=xterm"}, {"--lines"}, "Tasten: Nummer f"},
       {"TERM=dumb", {"TERM=dumb"}, {}, "typwahl: beim Terminaltyp 'dumb' l"},
       {"no TERM", {"TERM"}, {}, "typwahl: die Umgebungsvariable TERM ist nicht gesetzt"},
       {"LC_ALL=C", {"TERM=dumb", "LC_ALL=C"}, {}, "typwahl: beim Terminaltyp 'dumb' l"},
@@ -353,7 +397,7 @@ TEST(LinesProgram, ASignalGivesTheTerminalBackAndEndsTheProgramByItself) {
   };
   for (const Ending &ending : endings) {
     PtyRun terminal("K\n?Frage\n!Ja\nK\n", {"LC_ALL=C.UTF-8", "TERM=xterm"}, {"--lines"});
-    ASSERT_TRUE(terminal.waitFor(" Antwort (0=Ende): ", 1)) << ending.what;
+    ASSERT_TRUE(terminal.waitFor(" (0 beendet): ", 1)) << ending.what;
     if (ending.typed != nullptr) {
       terminal.typeKeys(ending.typed);
     } else {
@@ -364,9 +408,9 @@ TEST(LinesProgram, ASignalGivesTheTerminalBackAndEndsTheProgramByItself) {
         << ending.what << ": status " << terminal.status();
     EXPECT_TRUE(terminal.settingsKept()) << ending.what;
     // The shell's prompt starts a line of its own.
-    EXPECT_EQ(
-        " Antwort (0=Ende): \r\n",
-        terminal.out().substr(terminal.out().size() - std::min<size_t>(terminal.out().size(), 21)))
+    const std::string prompt = "Antwort 1 (0 beendet): \r\n";
+    EXPECT_EQ(prompt, terminal.out().substr(terminal.out().size() -
+                                            std::min(terminal.out().size(), prompt.size())))
         << ending.what;
   }
 }

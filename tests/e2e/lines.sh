@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: MIT
 # typwahl --lines in a terminal of 80 x 25 and 80 x 24: never full-screen, each key answers at
 # once and without Enter, the cursor waits behind the prompt, and the whole game reads as one
-# text from the command line down. Ctrl-C, Ctrl-\, SIGTERM and SIGHUP give the terminal back
-# and end the program by the signal, the shell's prompt on a line of its own.
+# text from the command line down. At 40 columns the lines are wrapped to the width, between
+# words and never between a number and its %. After Ctrl-Z and fg the question is said again.
+# Ctrl-C, Ctrl-\, SIGTERM and SIGHUP give the terminal back and end the program by the signal,
+# the shell's prompt on a line of its own.
 
 # shellcheck source=SCRIPTDIR/lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -25,31 +27,34 @@ last_line_is() {
 }
 # The prompt is up, the cursor right behind it.
 waits_for_key() {
-  last_line_is ' Antwort (0=Ende):' && [ "$(cursor | cut -d, -f1)" = 20 ]
+  last_line_is 'Antwort 1 oder 2 (0 beendet):' && [ "$(cursor | cut -d, -f1)" = 31 ]
 }
 
 shows_hint() {
   tm capture-pane -p -t "$pane" | grep -qx 'Bitte 1 bis 2 drücken, 0 beendet.'
 }
 
-expected="Frage 1 von 2
+expected="Tasten: Nummer für die Antwort, w wiederholt die Frage, s Stand, h Hilfe,
+0 beendet.
+Frage 1 von 2
 Wann gehen Sie schlafen?
  1) Nach Mitternacht.
  2) Um zehn.
- Antwort (0=Ende):
+Antwort 1 oder 2 (0 beendet):
 Bitte 1 bis 2 drücken, 0 beendet.
- Antwort (0=Ende): 2
-Stand nach 1 von 2 Fragen: Frühaufsteher 100 %, Nachteule 0 %
+Antwort 1 oder 2 (0 beendet): 2
+Vorne: Frühaufsteher mit 100 %
 Frage 2 von 2
 Wann stehen Sie am Sonntag auf?
  1) Vor sieben Uhr.
  2) Gegen Mittag.
- Antwort (0=Ende): 1
-Stand nach 2 von 2 Fragen: Frühaufsteher 100 %, Nachteule 0 %
+Antwort 1 oder 2 (0 beendet): 1
+Vorne: Frühaufsteher mit 100 %
 Das Programm wurde beendet.
 Ergebnis nach 2 von 2 Fragen:
 Frühaufsteher 100 %
-Nachteule 0 %"
+Nachteule 0 %
+Ihr Typ: Frühaufsteher (100 %)"
 
 for rows in 25 24; do
   echo "80 x $rows"
@@ -76,8 +81,10 @@ $(diff <(echo "$expected") <(echo "$actual") || true)"
 done
 
 # Ctrl-Z: the shell gets its terminal settings back while the quiz is stopped; after fg the
-# prompt is written again and a key answers at once, as before.
+# question is said again, below what the shell wrote, and a key answers at once, as before.
 echo "Ctrl-Z and fg"
+tm send-keys -t "$pane" C-l
+tm clear-history -t "$pane"
 run_in_pane "$binary" --lines
 wait_until "a question" waits_for_key
 tm send-keys -t "$pane" C-z
@@ -88,6 +95,14 @@ wait_until "the shell prompt after stty" prompt_is_last
   fail "stopped, the terminal settings are not the shell's"
 tm send-keys -t "$pane" fg Enter
 wait_until "the prompt again after fg" waits_for_key
+# Counted from the last command line on, whatever the history kept from before.
+[ "$(tm capture-pane -p -J -t "$pane" -S - |
+  awk '/^\$ .*\/run / { n = 0 } $0 == "Frage 1 von 2" { ++n } END { print n }')" = 2 ] ||
+  fail "after fg the question is not said again"
+# A 0 only asks; the second ends.
+tm send-keys -t "$pane" 0
+wait_until "the question before the end" last_line_is \
+  'Wirklich beenden? 0 beendet, jede andere Taste spielt weiter.'
 tm send-keys -t "$pane" 0
 expect_exit 0
 above_prompt 4 | grep -qx 'Das Programm wurde beendet.' || fail "no end after fg"
@@ -102,8 +117,8 @@ for byte in 1b 5b 32 7e; do
   sleep 0.08
 done
 wait_until "the hint for the key that is no answer" shows_hint
-tm capture-pane -p -t "$pane" | grep -q '^Stand nach' && fail "a slow Insert answered the question"
-tm send-keys -t "$pane" 0
+tm capture-pane -p -t "$pane" | grep -q '^Vorne' && fail "a slow Insert answered the question"
+tm send-keys -t "$pane" 0 0
 expect_exit 0
 
 # A stop while the shell already holds the terminal: the shell takes it back as soon as the
@@ -118,8 +133,45 @@ kill -s TSTP -- "-$(ps -o pgid= -p "$(cat "$work/pid")" | tr -d ' ')"
 wait_for_stopped_job "while stopped"
 tm send-keys -t "$pane" fg Enter
 wait_until "the prompt again after fg" waits_for_key
-tm send-keys -t "$pane" 0
+tm send-keys -t "$pane" 0 0
 expect_exit 0
+
+# 40 columns, as a braille display has them: the sample quiz with the keys and the standing
+# asked for. No line is longer than the width, none begins with a % torn from its number, an
+# answer's continuation rows stand under its text, and the words are those of the same game
+# through a pipe, where lines are not wrapped: none is split.
+echo "40 columns"
+sample=$(cd "$(dirname "$0")/../../examples" && pwd)/typwahl.dat
+tm resize-window -t e2e -x 40 -y 25
+wait_until "a pane of 40 x 25" pane_size_is "40x25"
+tm send-keys -t "$pane" C-l
+tm clear-history -t "$pane"
+run_in_pane env LD_PRELOAD="$faketime" FAKETIME='2024-01-01 12:00:00' "$binary" --lines "$sample"
+narrow_prompt() {
+  tm capture-pane -p -t "$pane" | sed '/^$/d' | tail -n 1 | grep -qx 'Antwort 1 bis [0-9] (0 beendet):'
+}
+wait_until "the first question" narrow_prompt
+keys="h 1 s 2 0 0"
+for key in $keys; do
+  tm send-keys -t "$pane" "$key"
+  sleep 0.2
+done
+expect_exit 0
+history=$(tm capture-pane -p -J -t "$pane" -S - | sed -e 's/ *$//')
+first=$(grep -n -F "/run env" <<<"$history" | tail -n 1 | cut -d: -f1)
+told=$(sed -n "$((first + 1)),\$p" <<<"$history" | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' | head -n -1)
+long=$(perl -CS -lne 'print if length > 40' <<<"$told")
+[ -z "$long" ] || fail "40 columns: lines longer than the width:
+$long"
+grep -q '^ *%' <<<"$told" && fail "40 columns: a % torn from its number"
+grep -q '^    [^ ]' <<<"$told" || fail "40 columns: no answer continued under its text"
+piped=$(cd "$(dirname "$sample")" && printf '%s' "${keys// /}" |
+  env LD_PRELOAD="$faketime" FAKETIME='2024-01-01 12:00:00' "$binary" --lines "$sample")
+[ "$(tr -s ' \n' '  ' <<<"$told")" = "$(tr -s ' \n' '  ' <<<"$piped")" ] ||
+  fail "40 columns: the words differ from the game through a pipe (< pipe, > terminal)
+$(diff <(tr -s ' \n' '\n' <<<"$piped") <(tr -s ' \n' '\n' <<<"$told") || true)"
+tm resize-window -t e2e -x 80 -y 25
+wait_until "a pane of 80 x 25" pane_size_is "80x25"
 
 cases=(
   # how | signal | status

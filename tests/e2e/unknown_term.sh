@@ -12,10 +12,10 @@ write_small_quiz "$work"
 start_shell "$work"
 
 shows_prompt_row() {
-  [ "$(tm capture-pane -p -t "$pane" | sed '/^$/d' | tail -n 1)" = ' Antwort (0=Ende):' ]
+  [ "$(tm capture-pane -p -t "$pane" | sed '/^$/d' | tail -n 1)" = 'Antwort 1 oder 2 (0 beendet):' ]
 }
 shows_standing() {
-  tm capture-pane -p -t "$pane" | grep -qx 'Stand nach 1 von 2 Fragen: .*'
+  tm capture-pane -p -t "$pane" | grep -qx 'Vorne: .*'
 }
 
 lines='das Quiz läuft deshalb zeilenweise wie mit --lines.'
@@ -42,7 +42,7 @@ for case in "${cases[@]}"; do
   first=$(grep -n -m 1 -F "/run env" <<<"$history" | cut -d: -f1)
   [ "$(sed -n "$((first + 1))p" <<<"$history")" = "$note" ] ||
     fail "TERM=$term: no note right after the command"
-  [ "$(sed -n "$((first + 2))p" <<<"$history")" = "Frage 1 von 2" ] ||
+  [ "$(sed -n "$((first + 2))p" <<<"$history" | cut -d: -f1)" = "Tasten" ] ||
     fail "TERM=$term: the question does not follow the note"
   [ "$(grep -c -F 'zeilenweise' <<<"$history")" = 1 ] || fail "TERM=$term: the note more than once"
 
@@ -50,9 +50,9 @@ for case in "${cases[@]}"; do
   tm send-keys -t "$pane" 1
   wait_until "the standing after one answer" shows_standing
   wait_until "the second question" shows_prompt_row
-  tm send-keys -t "$pane" 0
+  tm send-keys -t "$pane" 0 0
   expect_exit 0
-  above_prompt 4 | head -n 2 | grep -qx 'Das Programm wurde beendet.' ||
+  above_prompt 5 | head -n 2 | grep -qx 'Das Programm wurde beendet.' ||
     fail "TERM=$term: no closing message"
   [ "$(tm capture-pane -p -t "$pane" -S - | grep -c '^Frage ')" = 2 ] ||
     fail "TERM=$term: a question shown more than once"

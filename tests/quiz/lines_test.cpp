@@ -85,49 +85,175 @@ Told tell(const std::string &questionFile, const std::string &keys, time_t seed 
   return told;
 }
 
+const char kTwoQuestions[] =
+    "Nord;Ost\n?Wohin?\n!Nach Norden\nNord\n\n?Und dann?\n!Nach Osten\nOst\n!Zurück\nNord;Ost\n";
+
 TEST(LineMode, TellsAWholeGameOneItemALine) {
-  // Seed 0 asks the questions in the file's order (see tests/screens_test.cpp).
-  Told told = tell(
-      "Nord;Ost\n?Wohin?\n!Nach Norden\nNord\n\n?Und dann?\n!Nach Osten\nOst\n!Zurück\nNord;Ost\n",
-      "91x2");
+  // Seed 0 asks the questions in the file's order (see tests/quiz/screens_test.cpp).
+  Told told = tell(kTwoQuestions, "91x2");
   EXPECT_EQ(0, told.status);
-  EXPECT_EQ(R"(Frage 1 von 2
+  EXPECT_EQ(R"(Tasten: Nummer für die Antwort, w wiederholt die Frage, s Stand, h Hilfe, 0 beendet.
+Frage 1 von 2
 Wohin?
  1) Nach Norden
- Antwort (0=Ende): 
+Antwort 1 (0 beendet): 
 Bitte 1 drücken, 0 beendet.
- Antwort (0=Ende): 1
-Stand nach 1 von 2 Fragen: Nord 100 %, Ost 0 %
+Antwort 1 (0 beendet): 1
+Vorne: Nord mit 100 %
 Frage 2 von 2
 Und dann?
  1) Nach Osten
  2) Zurück
- Antwort (0=Ende): 
+Antwort 1 oder 2 (0 beendet): 
 Bitte 1 bis 2 drücken, 0 beendet.
- Antwort (0=Ende): 2
-Stand nach 2 von 2 Fragen: Nord 100 %, Ost 50 %
+Antwort 1 oder 2 (0 beendet): 2
+Vorne: Nord mit 100 %
 Das Programm wurde beendet.
 Ergebnis nach 2 von 2 Fragen:
 Nord 100 %
 Ost 50 %
+Ihr Typ: Nord (100 %)
 )",
             told.out);
   EXPECT_EQ("", told.errors);
 }
 
-TEST(LineMode, TheKeyZeroEndsWithoutAStanding) {
-  Told told = tell("Nord;Ost\n?Wohin?\n!Nach Norden\nNord\n", "0");
-  // No answer, so no standing; the classes with no points stand reversed, as on the screen.
-  EXPECT_EQ(R"(Frage 1 von 1
+TEST(LineMode, TheKeysWSAndHSayAgainWhatTheScreenWouldShow) {
+  // w the question, s the whole standing, h and ? the keys; none of them answers, and after
+  // each the prompt is back.
+  Told told = tell(kTwoQuestions, "1swh?2");
+  EXPECT_EQ(0, told.status);
+  EXPECT_EQ(R"(Tasten: Nummer für die Antwort, w wiederholt die Frage, s Stand, h Hilfe, 0 beendet.
+Frage 1 von 2
 Wohin?
  1) Nach Norden
- Antwort (0=Ende): 0
+Antwort 1 (0 beendet): 1
+Vorne: Nord mit 100 %
+Frage 2 von 2
+Und dann?
+ 1) Nach Osten
+ 2) Zurück
+Antwort 1 oder 2 (0 beendet): 
+Stand nach 1 von 2 Fragen: Nord 100 %, Ost 0 %
+Antwort 1 oder 2 (0 beendet): 
+Frage 2 von 2
+Und dann?
+ 1) Nach Osten
+ 2) Zurück
+Antwort 1 oder 2 (0 beendet): 
+Tasten: 1 oder 2 für die Antwort, w wiederholt die Frage, s Stand, h Hilfe, 0 beendet.
+Antwort 1 oder 2 (0 beendet): 
+Tasten: 1 oder 2 für die Antwort, w wiederholt die Frage, s Stand, h Hilfe, 0 beendet.
+Antwort 1 oder 2 (0 beendet): 2
+Vorne: Nord mit 100 %
+Das Programm wurde beendet.
+Ergebnis nach 2 von 2 Fragen:
+Nord 100 %
+Ost 50 %
+Ihr Typ: Nord (100 %)
+)",
+            told.out);
+}
+
+TEST(LineMode, TheKeyZeroAsksOnceBeforeItEnds) {
+  // A key other than 0 goes back to the question, nothing answered; w there says it again.
+  // Then 0 and 0 end, with no standing and no verdict, for nothing was answered.
+  Told told =
+      tell("Nord;Ost\n?Wohin?\n!Nach Norden\nNord\n!Nach Osten\nOst\n!Bleiben\nNord\n", "0x0w00");
+  EXPECT_EQ(0, told.status);
+  EXPECT_EQ(R"(Tasten: Nummer für die Antwort, w wiederholt die Frage, s Stand, h Hilfe, 0 beendet.
+Frage 1 von 1
+Wohin?
+ 1) Nach Norden
+ 2) Nach Osten
+ 3) Bleiben
+Antwort 1 bis 3 (0 beendet): 0
+Wirklich beenden? 0 beendet, jede andere Taste spielt weiter. 
+Antwort 1 bis 3 (0 beendet): 0
+Wirklich beenden? 0 beendet, jede andere Taste spielt weiter. 
+Frage 1 von 1
+Wohin?
+ 1) Nach Norden
+ 2) Nach Osten
+ 3) Bleiben
+Antwort 1 bis 3 (0 beendet): 0
+Wirklich beenden? 0 beendet, jede andere Taste spielt weiter. 0
 Das Programm wurde beendet.
 Ergebnis nach 0 von 1 Fragen:
 Ost 0 %
 Nord 0 %
 )",
             told.out);
+  // A keyboard that closes is a 0 at every wait: it ends as 00 does.
+  EXPECT_EQ(
+      told.out,
+      tell("Nord;Ost\n?Wohin?\n!Nach Norden\nNord\n!Nach Osten\nOst\n!Bleiben\nNord\n", "0x0w")
+          .out);
+}
+
+// The lines said after each answer and at the end, one game a row.
+TEST(LineMode, TheLeadAndTheVerdictNameTiedClassesTogether) {
+  struct Case {
+    const char *what;
+    const char *file;
+    const char *keys;
+    std::vector<std::string> lines;  // "Vorne" after each answer, then "Ihr Typ", if any
+  } cases[] = {
+      {"one class ahead", "Y;X\n?F\n!x\nX\n", "1", {"Vorne: X mit 100 %", "Ihr Typ: X (100 %)"}},
+      // Tied classes by name, whichever order the results have them in this round.
+      {"two tied",
+       "West;Ost;Nord\n?F\n!x\nWest;Ost\n\n?G\n!x\nNord\n",
+       "11",
+       {"Vorne: Ost und West mit je 100 %", "Vorne: Nord, Ost und West mit je 50 %",
+        "Ihr Typ: Nord, Ost und West (je 50 %)"}},
+      {"four tied are counted",
+       "V;W;X;Y;Z\n?F\n!x\nV;W;X;Y\n",
+       "1",
+       {"Vorne: 4 Klassen mit je 100 %", "Ihr Typ: V, W, X und Y (je 100 %)"}},
+      // An answer that credits no class: nobody leads yet, and there is no type.
+      {"no points", "X;Y\n?F\n!x\nniemand\n", "1", {"Vorne: X und Y mit je 0 %"}},
+  };
+  for (const Case &c : cases) {
+    Told told = tell(c.file, c.keys);
+    std::vector<std::string> lines;
+    for (const Moment &moment : told.moments) {
+      for (const std::string &line : moment.said) {
+        if (line.rfind("Vorne: ", 0) == 0 || line.rfind("Ihr Typ: ", 0) == 0) lines.push_back(line);
+      }
+    }
+    EXPECT_EQ(c.lines, lines) << c.what;
+  }
+}
+
+TEST(LineMode, WrapsAtBlanksKeepingANumberWithItsPercentSign) {
+  struct Case {
+    const char *text;
+    int columns;
+    const char *rows;
+  } cases[] = {
+      {"Kurz genug", 10, "Kurz genug"},
+      {"Nicht kurz genug", 10, "Nicht kurz\ngenug"},
+      {"Nicht kurz genug", 9, "Nicht\nkurz\ngenug"},
+      // The blank before a % is no place to break.
+      {"Vorne: Nord mit 100 %", 20, "Vorne: Nord mit\n100 %"},
+      {"Stand: A 50 %, B 50 %", 10, "Stand:\nA 50 %,\nB 50 %"},
+      // Nor behind a word of one character: a key stays with its word.
+      {"w wiederholt, s Stand, 0 beendet.", 14, "w wiederholt,\ns Stand,\n0 beendet."},
+      // An answer's continuation rows stand under its text.
+      {" 2) Nach Osten und dann weiter", 16, " 2) Nach Osten\n    und dann\n    weiter"},
+      {" 12) Ein Wort", 10, " 12) Ein\n     Wort"},
+      // An indent of more than half the row would leave too little room.
+      {" 12) Ein Wort", 8, " 12) Ein\nWort"},
+      // A word longer than a row is cut; a run of blanks at a break is left out.
+      {"Donaudampfschiff", 6, "Donaud\nampfsc\nhiff"},
+      {"a   b", 3, "a\nb"},
+      {"Nicht gewickelt", 0, "Nicht gewickelt"},
+  };
+  for (const Case &c : cases) {
+    std::string rows = "before";
+    console::wrap(c.text, c.columns, rows);
+    EXPECT_EQ(c.rows, rows) << c.text << " in " << c.columns;
+  }
 }
 
 TEST(LineMode, NoByteOfTheFileActsOnTheTerminal) {
@@ -207,21 +333,34 @@ TEST(LineMode, TheStandingFollowsTheResultsScreenThroughTiesAndTheCounter) {
        "A;B;C;D;E;F;G\n?1\n!a\nA;B\n!b\nC\n\n?2\n!a\nD;E;F\n!b\nG;A\n\n?3\n!a\nG\n!b\nB\n", 7},
   };
   for (const Game &game : games) {
-    for (const char *keys : {"1111", "2222", "1212", "2121", "x2y1"}) {
+    for (const char *answers : {"1111", "2222", "1212", "2121", "x2y1"}) {
+      // The whole standing asked for before each key.
+      std::string keys;
+      for (const char *key = answers; *key != '\0'; ++key) keys += std::string("s") + *key;
       for (time_t seed : {0, 1, 7, 12345}) {
         Told told = tell(game.file, keys, seed);
         SCOPED_TRACE(std::string(game.what) + ", keys " + keys + ", seed " + std::to_string(seed));
         int standings = 0;
-        // A standing is said right before the results screen of the same round waits for a
-        // key. At the end, a round that found no question left sorts once more before the
-        // last screen, which the final results then follow.
-        for (size_t m = 0; m + 1 < told.moments.size(); ++m) {
+        // The standing asked for at a wait is said before the next wait, over the same screen.
+        // After an answer, the lead is said before the next wait too, or at the end before the
+        // last screen, for which a round that found no question left sorts once more: ties
+        // turn, but the lead's share stays.
+        for (size_t m = 0; m < told.moments.size(); ++m) {
           const Moment &moment = told.moments[m];
+          const std::vector<std::string> entries = resultEntries(moment.screen, game.classes);
+          if (entries.empty()) continue;  // the first question, before any results
           for (const std::string &line : moment.said) {
-            if (line.compare(0, 6, "Stand ") != 0) continue;
+            int lead = -1, top = -1;
+            const size_t with = line.rfind(" mit ");
+            if (line.compare(0, 7, "Vorne: ") == 0 && with != std::string::npos &&
+                std::sscanf(line.c_str() + with, " mit%*[ je]%d %%", &lead) == 1 &&
+                entries[0].find(" von ") == std::string::npos) {
+              std::sscanf(entries[0].c_str(), "%*s %d", &top);
+              EXPECT_EQ(top, lead) << line << "\n" << moment.screen.text();
+            }
+            if (line.compare(0, 6, "Stand ") != 0 || m + 1 == told.moments.size()) continue;
             ++standings;
-            EXPECT_EQ(resultEntries(moment.screen, game.classes), standingEntries(line))
-                << moment.screen.text();
+            EXPECT_EQ(entries, standingEntries(line)) << moment.screen.text();
           }
         }
         // The final results, one class a line, are the last screen's.
@@ -232,6 +371,7 @@ TEST(LineMode, TheStandingFollowsTheResultsScreenThroughTiesAndTheCounter) {
         ASSERT_NE(last.said.end(), results);
         std::string asStanding = "Stand" + results->substr(8);
         for (auto entry = results + 1; entry != last.said.end(); ++entry) {
+          if (entry->compare(0, 9, "Ihr Typ: ") == 0) continue;
           asStanding += (entry == results + 1 ? " " : ", ") + *entry;
         }
         EXPECT_EQ(resultEntries(last.screen, game.classes), standingEntries(asStanding));

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Whole screens of scripted runs: what a person sees at every wait for a key and at the end.
+#include "src/quiz/screens.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -396,6 +399,37 @@ TEST(Dialogue, ALongQuestionWithSevenAnswersRunsOverTheResults) {
   EXPECT_EQ(23, run.waits[1].row);
   EXPECT_EQ(" K07            =  50 %    K04            =   0 %    Anzahl Fragen  =   2 /   2",
             run.last.rows[21]);
+}
+
+TEST(Results, TheLastScreenAsTextBeginsWithTheClosingMessage) {
+  // Written back below the full screen, the last screen leaves out its blank rows above the
+  // closing message and keeps one blank between it and the results.
+  harness::play("Nord;Ost\n?Frage\n!Ja\nNord\n", harness::keys("1"), 0);
+  std::vector<int> rows;
+  for (int row : console::screen().readableRows()) rows.push_back(row);
+  EXPECT_EQ((std::vector<int>{2, 0, 24, 25}), rows);
+}
+
+TEST(Dialogue, ThePromptRowIsLaidOutOnAScreenOfItsOwn) {
+  // Where the prompt stands after showquestion, while the console shows what it showed.
+  harness::ScriptFrontend frontend{{}};
+  console::attach(&frontend);
+  Tquestion q = {};
+  std::string words;
+  for (int i = 0; i < 20; ++i) words += "Wort ";
+  std::strcpy(q.quest, words.c_str());  // two rows
+  std::strcpy(q.answer[0].answ, "a");
+  std::strcpy(q.answer[1].answ, "b");
+  console::moveTo(7, 20);
+  console::put("da");
+  const console::Screen before = console::screen();
+  EXPECT_EQ(8, promptrow(q));
+  EXPECT_TRUE(before.sameCells(console::screen()));
+  EXPECT_EQ(9, console::column());
+  EXPECT_EQ(20, console::row());
+  showquestion(q);
+  EXPECT_EQ(8, console::row());
+  console::detach();
 }
 
 TEST(Rounds, AFileWithoutQuestionsShowsTheResultsAndTheClosingMessage) {

@@ -470,6 +470,17 @@ TEST_F(Putstring, PrintsLongWordsWholeInPiecesOf79) {
        {{1, std::string(80, 'w')}, {2, std::string(20, 'w') + " y "}},
        1,
        3},
+      // The tab takes the cursor to column 9: the room left is 88 - 11, too little for the
+      // word's first 79 characters; counted as one column it would be enough.
+      {"a word of 100 after a tab",
+       "a\tb " + std::string(100, 'w') + " y",
+       1,
+       1,
+       5,
+       88,
+       {{1, "a       b "}, {2, "...." + std::string(76, 'w')}, {3, std::string(24, 'w') + " y "}},
+       1,
+       4},
       {"a word of 240, then a move",
        std::string(240, 'w') + " " + std::string(76, 'y') + " z",
        1,
