@@ -19,6 +19,7 @@
 #include "src/quiz/questions.h"
 #include "src/quiz/scoring.h"
 #include "src/quiz/screens.h"
+#include "text/cp437.h"
 #include "text/output.h"
 #include "text/reasons.h"
 #include "text/safetext.h"
@@ -118,13 +119,13 @@ void explainopenfailure(const char *name, int error) {
 }  // namespace
 
 Tquestionfile *openfile(const char *name, const char *mode) {
-  errno = 0;
   const bool reading = mode != nullptr && mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
-  if (!reading) errno = EINVAL;
-  Tquestionfile *dat = reading ? openquestionfile(name) : nullptr;
-  if (dat == nullptr && errno == ENOMEM) outofmemory();
-  if (dat == nullptr) {
-    explainopenfailure(name, errno);
+  Tquestionfile *dat = reading ? openquestionfile(name, console::checkSignals) : nullptr;
+  if (reading && (dat == nullptr || readresult(dat).error == ENOMEM)) outofmemory();
+  if (!reading || openfailed(dat)) {
+    const int error = reading ? readresult(dat).error : EINVAL;
+    closequestionfile(dat);
+    explainopenfailure(name, error);
     endnamed(kReadFailureBefore, name, kReadFailureAfter, 1);
   }
   return dat;
@@ -135,20 +136,20 @@ void closefile(Tquestionfile *dat) {
 }
 
 int checkfile(Tquestionfile *dat, char message[kMessageSize]) {
-  const Tstartup &scan = startup(dat);
-  if (!scan.refused) return TRUE;
+  const Treadresult &result = readresult(dat);
+  if (result.what != kRefused) return TRUE;
   char reason[kReasonSize];
-  faultreason(scan.fault, reason);
+  faultreason(result.fault, reason);
   std::snprintf(message, kMessageSize, "Fehler in %s, Zeile %ld: %s",
-                screenname(dateiname, kScreenColumns / 2).c_str(), scan.faultline, reason);
+                screenname(dateiname, kScreenColumns / 2).c_str(), result.line, reason);
   return FALSE;
 }
 
 namespace {
 
 // Ends the run after a line or block that could not be read as it was checked.
-[[noreturn]] void endreading(Tfilestate failure) {
-  if (failure == kFileChanged) {
+[[noreturn]] void endreading(Treadfailure failure) {
+  if (failure == kChanged) {
     endnamed("", dateiname, " wurde w\x84hrend des Spiels ver\x84ndert !:!", 1);
   }
   endnamed(kReadFailureBefore, dateiname, kReadFailureAfter, 1);
@@ -160,7 +161,6 @@ void typwahl(const char *name) {
   dateiname = name;
   console::clear();
   randomize();
-  whilereading = console::checkSignals;
   Tquestionfile *datei = openfile(dateiname, "rt");
   char message[kMessageSize];
   if (checkfile(datei, message) == FALSE) {
@@ -168,12 +168,12 @@ void typwahl(const char *name) {
     endprogram(message, 1);
   }
   readclasses(datei, liste);
-  if (readingfailure(datei) != kFileUnchanged) endreading(readingfailure(datei));
+  if (readresult(datei).what != kNoFailure) endreading(readresult(datei).what);
   setQNR(datei);
   do {
     const int16_t answered = NROQ;
     askquestion(datei);
-    if (readingfailure(datei) != kFileUnchanged) endreading(readingfailure(datei));
+    if (readresult(datei).what != kNoFailure) endreading(readresult(datei).what);
     sortresults(liste);
     showresults(liste);
     if (NROQ != answered) saystanding(liste);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The check's block reader against the program's line reader: the same lines, lengths and end,
-// with runs of empty lines passed over, on edge cases, random files and a sparse file.
+// The check's block reader against the model of the text mode: the same lines, lengths and
+// end, with runs of empty lines passed over, on edge cases, random files and a sparse file, and
+// a read that fails told.
 #include "src/authors/blocklines.h"
 
 #include <fcntl.h>
@@ -11,6 +12,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -18,6 +21,7 @@
 
 #include "src/questionfile/questionfile.h"
 #include "tests/harness.h"
+#include "tests/questionfile/textlines.h"
 
 namespace {
 
@@ -31,15 +35,18 @@ Line taken(const char *text, long long length) {
   return {length, std::string(text, static_cast<size_t>(std::min<long long>(length, 510)))};
 }
 
-// The lines as the line reader gives them; an empty line stands for each line of a run that
-// the block reader passes over.
+// The lines as the model of the text mode makes them; an empty line stands for each line of a
+// run that the block reader passes over.
 std::vector<Line> byline(const std::string &path) {
   Tquestionfile *dat = openquestionfile(path.c_str());
   EXPECT_NE(nullptr, dat);
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<Line> lines;
-  char text[kLineBuffer];
-  long long length;
-  while ((length = readtextline(wholetext(dat), text)) >= 0) lines.push_back(taken(text, length));
+  for (const textlines::Line &line :
+       textlines::linesOf(textlines::textOf(bytes, readasutf8(dat)))) {
+    if (line.length >= 0) lines.push_back({line.length, line.text});
+  }
   closequestionfile(dat);
   return lines;
 }
