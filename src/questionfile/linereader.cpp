@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "text/cp437.h"
@@ -62,11 +63,6 @@ bool refill(Tlinereader &r) {
 
 // The next character of the text, carriage returns dropped; -1 at its end.
 int nextcharacter(Tlinereader &r) {
-  if (r.held >= 0) {
-    const int c = r.held;
-    r.held = -1;
-    return c;
-  }
   for (;;) {
     if (r.pos == r.end && !refill(r)) return -1;
     const unsigned char byte = r.raw[r.pos++];
@@ -122,7 +118,6 @@ void startreading(Tlinereader &r, off_t at) {
   r.textended = r.finished = r.anything = r.lineopened = false;
   r.atstart = at == 0;
   r.byteordermark = false;
-  r.held = -1;
   r.decoder = utf8::Decoder();
   r.sniffer = utf8::Decoder();
   r.valid = true;
@@ -158,7 +153,6 @@ long long readline(Tlinereader &r, char *text, size_t keep, long long most) {
     return length;
   };
   if (r.finished) return ended(-1);
-  r.linestart = readposition(r);
   r.lineopened = false;
   long long length = 0;
   for (;;) {
@@ -186,15 +180,38 @@ long long readline(Tlinereader &r, char *text, size_t keep, long long most) {
 }
 
 long skipemptylines(Tlinereader &r, long most) {
+  // Line feeds and carriage returns are bytes of their own in either encoding; a run of empty
+  // lines, the common case between blocks, goes a word of line feeds at a time. A carriage
+  // return after the last line feed is dropped, and the line it belongs to begins before it.
+  constexpr uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0Aull;
   long skipped = 0;
-  while (skipped < most && !r.finished) {
-    const int c = nextcharacter(r);
-    if (c != '\n') {
-      r.held = c;
-      break;
+  while (skipped < most && !r.finished && !r.decoder.inside()) {
+    if (r.pos == r.end && !refill(r)) {
+      if (r.anything || r.failed) break;
+      // An empty text is one empty line.
+      r.finished = true;
+      return 1;
     }
-    r.anything = true;
-    ++skipped;
+    uint64_t word;
+    while (most - skipped >= 8 && r.end - r.pos >= 8) {
+      std::memcpy(&word, r.raw + r.pos, 8);
+      if (word != kLineFeeds) break;
+      r.pos += 8;
+      skipped += 8;
+      r.anything = true;
+      r.atstart = false;
+      r.linestart = readposition(r);
+    }
+    if (r.pos == r.end || skipped == most) continue;
+    const unsigned char byte = r.raw[r.pos];
+    if (byte != '\n' && byte != '\r') break;
+    ++r.pos;
+    r.atstart = false;
+    if (byte == '\n') {
+      ++skipped;
+      r.anything = true;
+      r.linestart = readposition(r);
+    }
   }
   return skipped;
 }

@@ -49,7 +49,6 @@ struct Tlinereader {
   bool anything = false;       // a character has been given
   bool atstart = true;         // a byte-order mark may come next
   bool byteordermark = false;  // the text begins with one (seen in either mode)
-  int held = -1;               // a character looked at and given back
   utf8::Decoder decoder;       // the character being decoded
   // Whether the bytes read so far are UTF-8 that goes beyond ASCII, every sequence whole.
   utf8::Decoder sniffer;

@@ -4,6 +4,7 @@
 #include "src/questionfile/startpass.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "src/questionfile/linerules.h"
 
@@ -35,6 +36,12 @@ bool checkbytes(Tfilecheck &check, const char *text, long long length, long numb
   return line.first == '?';
 }
 
+// Whether no question's block is open in an encoding the file may still be in.
+bool betweenblocks(const Tfilecheck checks[2], bool utf8possible) {
+  return (checks[kCp437].failed || blocksclosed(checks[kCp437])) &&
+         (!utf8possible || checks[kUtf8].failed || blocksclosed(checks[kUtf8]));
+}
+
 }  // namespace
 
 bool startpass(Tlinereader &reader, Tstartup &record, Tblocks &blocks) {
@@ -51,7 +58,11 @@ bool startpass(Tlinereader &reader, Tstartup &record, Tblocks &blocks) {
   bool linesdone = false;  // refused in both: only the encoding is still to be found
   long number = 0;
   while (!linesdone) {
-    const off_t start = readposition(reader);
+    // Empty lines where no block is open change nothing but the count.
+    if (number > 0 && betweenblocks(checks, reader.valid)) {
+      number += skipemptylines(reader, LONG_MAX);
+    }
+    const off_t start = reader.linestart;
     const long long length = readline(reader, text, kMaxLineBytes, kMaxLineBytes);
     if (length < 0) break;
     ++number;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -145,6 +146,34 @@ TEST(BlockLines, CountAHoleAsTheZeroBytesItHolds) {
   EXPECT_EQ((64 << 20) - 9, lines[1].length);
   EXPECT_EQ((Line{5, "?Ende"}), lines[2]);
   EXPECT_EQ(byline(path), lines);
+}
+
+// Fails every read from the second on.
+ssize_t readOnce(int fd, void *into, size_t room, off_t offset) {
+  if (offset > 0) {
+    errno = EIO;
+    return -1;
+  }
+  return pread(fd, into, room, offset);
+}
+
+TEST(BlockLines, TellAReadThatFails) {
+  harness::ScratchFolder folder;
+  const std::string block = "?Frage\n!a\nNord\n\n";
+  std::string bytes = "Nord;Ost\n";
+  while (bytes.size() < 2 * kTextChunk) bytes += block;
+  folder.write("q.dat", bytes);
+  harness::Override<decltype(readfile)> failing(readfile, readOnce);
+  const int fd = open((folder.path() + "/q.dat").c_str(), O_RDONLY | O_CLOEXEC);
+  auto reader = std::make_unique<Tblocklines>(fd, false);
+  char text[kLineBuffer];
+  long lines = 0;
+  while (reader->skipempty(LONG_MAX), reader->next(text) >= 0) ++lines;
+  EXPECT_TRUE(reader->failed());
+  // Three lines of a block's four have text: those of the first read alone came.
+  const long blocks = static_cast<long>(bytes.size() / block.size());
+  EXPECT_LT(lines, 3 * blocks / 2 + 3);
+  close(fd);
 }
 
 }  // namespace
