@@ -22,15 +22,20 @@ constexpr unsigned char kInverseQuestionMark = 0xA8;  // '¿' in CP437
 // Follows the bytes just read with the UTF-8 test.
 void sniff(Tlinereader &r, const unsigned char *bytes, size_t length) {
   for (size_t i = 0; i < length && r.valid; ++i) {
+    // Eight bytes of ASCII between two characters change nothing.
+    uint64_t word;
+    while (!r.sniffer.inside() && length - i >= 8 &&
+           (std::memcpy(&word, bytes + i, 8), (word & 0x8080808080808080ull) == 0)) {
+      i += 8;
+    }
+    if (i == length) break;
     r.beyondascii |= bytes[i] >= 0x80;
     if (r.sniffer.add(bytes[i]) == utf8::kInvalid) r.valid = false;
   }
 }
 
-// The next bytes into the buffer, once it is used up; false at the end of the text or on a
-// failed read.
-bool refill(Tlinereader &r) {
-  if (r.pos < r.end) return true;
+// Reads the next bytes into the buffer; false at the end of the text or on a failed read.
+bool read(Tlinereader &r) {
   if (r.textended || r.failed) return false;
   feeddigest(r, r.blocks != nullptr && !r.lineopened ? r.linestart : r.bufferstart + r.end);
   r.bufferstart += static_cast<off_t>(r.end);
@@ -51,14 +56,27 @@ bool refill(Tlinereader &r) {
   size_t length = static_cast<size_t>(got);
   const void *ctrlz = std::memchr(r.raw, kCtrlZ, length);
   if (got == 0 || ctrlz != nullptr) r.textended = true;
-  if (ctrlz != nullptr)
+  if (ctrlz != nullptr) {
     length = static_cast<size_t>(static_cast<const unsigned char *>(ctrlz) - r.raw);
+  }
+  // A byte-order mark at the start: no text in UTF-8, and in the file's bytes a mark that the
+  // start-up pass takes off line 1 where the file turns out to be UTF-8.
   if (r.bufferstart == 0 && length >= 3 && std::memcmp(r.raw, "\xEF\xBB\xBF", 3) == 0) {
     r.byteordermark = true;
+    if (r.decode) r.pos = 3;
   }
   if (!r.decode) sniff(r, r.raw, length);
   r.end = length;
-  return length > 0;
+  return true;
+}
+
+// Bytes in the buffer, read where it is used up; false at the end of the text or on a failed
+// read.
+bool refill(Tlinereader &r) {
+  while (r.pos == r.end) {
+    if (!read(r)) return false;
+  }
+  return true;
 }
 
 // The next character of the text, carriage returns dropped; -1 at its end.
@@ -72,12 +90,10 @@ int nextcharacter(Tlinereader &r) {
     }
     const char32_t c = r.decoder.add(byte);
     if (c == utf8::kMore) continue;
-    const bool first = r.atstart;
-    r.atstart = false;
     // Valid when the file was opened; had it changed since, a broken sequence gives one
     // stand-in and never more than one byte.
     if (c == utf8::kInvalid) return kInverseQuestionMark;
-    if (c == '\r' || (first && c == 0xFEFF)) continue;
+    if (c == '\r') continue;
     return cp437ofcharacter(c);
   }
 }
@@ -116,7 +132,6 @@ void startreading(Tlinereader &r, off_t at) {
   r.bufferstart = r.linestart = r.digested = at;
   r.pos = r.end = 0;
   r.textended = r.finished = r.anything = r.lineopened = false;
-  r.atstart = at == 0;
   r.byteordermark = false;
   r.decoder = utf8::Decoder();
   r.sniffer = utf8::Decoder();
@@ -156,6 +171,27 @@ long long readline(Tlinereader &r, char *text, size_t keep, long long most) {
   r.lineopened = false;
   long long length = 0;
   for (;;) {
+    if (!r.decode && r.lineopened && r.pos < r.end) {
+      // The file's bytes as they stand: the run up to the line end or a carriage return at
+      // once, the start-up pass's common case.
+      const unsigned char *from = r.raw + r.pos;
+      const void *feed = std::memchr(from, '\n', r.end - r.pos);
+      size_t run =
+          feed != nullptr ? static_cast<const unsigned char *>(feed) - from : r.end - r.pos;
+      const void *cr = std::memchr(from, '\r', run);
+      if (cr != nullptr) run = static_cast<const unsigned char *>(cr) - from;
+      if (run > 0) {
+        if (length < static_cast<long long>(keep)) {
+          std::memcpy(text + length, from,
+                      std::min<size_t>(run, keep - static_cast<size_t>(length)));
+        }
+        length += static_cast<long long>(run);
+        r.pos += run;
+        if (length > most) return ended(length);
+        if (length > static_cast<long long>(keep)) length += skiphole(r);
+        continue;
+      }
+    }
     const int c = nextcharacter(r);
     if (c < 0) break;
     r.anything = true;
@@ -199,14 +235,12 @@ long skipemptylines(Tlinereader &r, long most) {
       r.pos += 8;
       skipped += 8;
       r.anything = true;
-      r.atstart = false;
       r.linestart = readposition(r);
     }
     if (r.pos == r.end || skipped == most) continue;
     const unsigned char byte = r.raw[r.pos];
     if (byte != '\n' && byte != '\r') break;
     ++r.pos;
-    r.atstart = false;
     if (byte == '\n') {
       ++skipped;
       r.anything = true;

@@ -47,7 +47,6 @@ struct Tlinereader {
   bool textended = false;      // a Ctrl-Z or the file's end was met
   bool finished = false;       // the last line has been given
   bool anything = false;       // a character has been given
-  bool atstart = true;         // a byte-order mark may come next
   bool byteordermark = false;  // the text begins with one (seen in either mode)
   utf8::Decoder decoder;       // the character being decoded
   // Whether the bytes read so far are UTF-8 that goes beyond ASCII, every sequence whole.
@@ -68,7 +67,7 @@ void startreading(Tlinereader &reader, off_t at);
 // The next line into `text` (`keep` + 3 bytes): its first `keep` characters followed by three
 // zero bytes; returns the line's length in characters however long, and -1 with an empty `text`
 // after the last line or on a failed read (`failed` tells). A line of more than `most`
-// characters is left there, read up to its `most` + 1st, which is the length given.
+// characters is left there, part read, and a length above `most` given.
 long long readline(Tlinereader &reader, char *text, size_t keep, long long most = LLONG_MAX);
 
 // Passes over the empty lines that come next, up to `most`; returns how many.
