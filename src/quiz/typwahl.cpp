@@ -30,6 +30,9 @@ namespace {
 // The screen's columns, which a message with a name in it is fitted to.
 constexpr size_t kScreenColumns = console::Screen::kColumns;
 
+// After the file's name, where its bytes changed under the program.
+constexpr char kChangedAfter[] = " wurde w\x84hrend des Spiels ver\x84ndert !:!";
+
 }  // namespace
 
 void endprogram(const char *message, int status, const char *whole) {
@@ -124,7 +127,10 @@ Tquestionfile *openfile(const char *name, const char *mode) {
   if (reading && (dat == nullptr || readresult(dat).error == ENOMEM)) outofmemory();
   if (!reading || openfailed(dat)) {
     const int error = reading ? readresult(dat).error : EINVAL;
+    const bool changed = reading && readresult(dat).what == kChanged;
     closequestionfile(dat);
+    // Written to while it was read: no failing disk, as a read error would suggest.
+    if (changed) endnamed("", name, kChangedAfter, 1);
     explainopenfailure(name, error);
     endnamed(kReadFailureBefore, name, kReadFailureAfter, 1);
   }
@@ -150,7 +156,7 @@ namespace {
 // Ends the run after a line or block that could not be read as it was checked.
 [[noreturn]] void endreading(Treadfailure failure) {
   if (failure == kChanged) {
-    endnamed("", dateiname, " wurde w\x84hrend des Spiels ver\x84ndert !:!", 1);
+    endnamed("", dateiname, kChangedAfter, 1);
   }
   endnamed(kReadFailureBefore, dateiname, kReadFailureAfter, 1);
 }

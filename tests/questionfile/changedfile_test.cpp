@@ -183,4 +183,27 @@ TEST(QuestionFile, AReadThatFailsIsToldNotEnded) {
   EXPECT_EQ(kChanged, readresult(file.get()).what);
 }
 
+// Writes to the file at the start-up's first read, as an editor that saves while the program
+// starts.
+ssize_t readWhileWritten(int fd, void *into, size_t room, off_t offset) {
+  if (offset == 0) {
+    FILE *grow = std::fopen("typwahl.dat", "a");
+    std::fputs("?Neu\n", grow);
+    std::fclose(grow);
+  }
+  return pread(fd, into, room, offset);
+}
+
+TEST(ChangedFile, AFileWrittenWhileTheStartUpReadsItIsToldChanged) {
+  harness::ScratchFolder folder;
+  folder.write("typwahl.dat", "K;L\n?Eins\n!a\nK\n");
+  harness::Override<decltype(readfile)> reading(readfile, readWhileWritten);
+  harness::ScriptFrontend frontend(harness::keys("1"));
+  EXPECT_EQ(1, harness::runQuiz(frontend, 0));
+  EXPECT_EQ(harness::screenText("typwahl.dat wurde während des Spiels verändert !:!"),
+            frontend.last.text());
+  EXPECT_EQ(std::vector<std::string>{"typwahl.dat wurde w\x84hrend des Spiels ver\x84ndert !:!"},
+            frontend.reports);
+}
+
 }  // namespace
