@@ -148,10 +148,6 @@ bool openfailed(const Tquestionfile *file) {
   return file->result.what != kNoFailure && file->result.what != kRefused;
 }
 
-const Tstartup &startup(const Tquestionfile *file) {
-  return file->scan;
-}
-
 int questioncount(const Tquestionfile *file) {
   return file->scan.questions;
 }

@@ -63,8 +63,7 @@ const Treadresult &readresult(const Tquestionfile *file);
 // Whether the opening failed (a refusal is no failure to open: the file was read).
 bool openfailed(const Tquestionfile *file);
 
-// What the start-up pass found; the encoding is settled by `readasutf8`.
-const Tstartup &startup(const Tquestionfile *file);
+// Whether the file is read as UTF-8; settles the encoding where the start-up stopped early.
 bool readasutf8(Tquestionfile *file);
 int questioncount(const Tquestionfile *file);
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "src/questionfile/questionfile.h"
 #include "src/quiz/questions.h"
@@ -70,10 +72,12 @@ ssize_t countedRead(int fd, void *into, size_t room, off_t offset) {
   return got;
 }
 
-TEST(StartUpPass, ReadsTheFileOnceAndTheClassListReadsLineOneAlone) {
-  // Many empty lines after line 1 belong to no question: loading the class list reads line 1.
-  const std::string bytes = "Nord;Ost\r\n" + std::string(300000, '\n') + "?Frage\n!a\nNord\n\n" +
-                            std::string(100000, '\n');
+TEST(StartUpPass, ReadsTheFileOnceAndThenEachReadOnlyItsOwnLines) {
+  // Many empty lines after line 1 belong to no question: loading the class list reads line 1,
+  // and a round its question's block, up to the next question or the end.
+  const std::string first = "?Eins\n!a\nNord\n\n";
+  const std::string second = "?Zwei\n!b\nOst\n";
+  const std::string bytes = "Nord;Ost\r\n" + std::string(300000, '\n') + first + second;
   harness::ScratchFolder folder;
   folder.write("typwahl.dat", bytes);
   harness::Override<decltype(readfile)> counted(readfile, countedRead);
@@ -88,6 +92,16 @@ TEST(StartUpPass, ReadsTheFileOnceAndTheClassListReadsLineOneAlone) {
   readclasses(file, liste);
   EXPECT_EQ(2, CNR);
   EXPECT_EQ(10u, bytesRead);
+  setQNR(file);
+  std::vector<size_t> rounds;
+  for (int round = 0; round < 2; ++round) {
+    bytesRead = 0;
+    selectrandomq(file);
+    rounds.push_back(bytesRead);
+  }
+  std::sort(rounds.begin(), rounds.end());
+  EXPECT_EQ((std::vector<size_t>{second.size(), first.size()}), rounds);
+  EXPECT_EQ(kNoFailure, readresult(file).what);
   closequestionfile(file);
 }
 
