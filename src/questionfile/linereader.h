@@ -27,10 +27,12 @@ struct Tblocks {
   uint64_t classline = 0;
 };
 
+// A reader of one stretch of the file, from a line start on; the handle of the question file
+// holds two (the start-up's and the rounds'), the authors' check one of its own.
 struct Tlinereader {
   // Set by the owner before the first read.
   int fd = -1;
-  bool decode = false;           // UTF-8 read as CP437 bytes
+  bool decode = false;           // UTF-8 read as CP437 bytes; else the bytes as they stand
   off_t size = 0;                // the file's size, past which no hole is looked for
   void (*notice)() = nullptr;    // called before each read, so a long pass sees signals
   unsigned char *raw = nullptr;  // the buffer, `room` bytes
@@ -43,13 +45,13 @@ struct Tlinereader {
   off_t bufferstart = 0;  // the file offset of raw[0]
   size_t pos = 0;
   size_t end = 0;
-  off_t linestart = 0;
+  off_t linestart = 0;         // where the line being read (or the next) begins
   bool textended = false;      // a Ctrl-Z or the file's end was met
   bool finished = false;       // the last line has been given
   bool anything = false;       // a character has been given
   bool byteordermark = false;  // the text begins with one (seen in either mode)
   utf8::Decoder decoder;       // the character being decoded
-  // Whether the bytes read so far are UTF-8 that goes beyond ASCII, every sequence whole.
+  // Where the bytes are not decoded: whether those read so far are UTF-8 (bytesareutf8).
   utf8::Decoder sniffer;
   bool valid = true;
   bool beyondascii = false;
