@@ -30,13 +30,12 @@ constexpr int kLineBuffer = sizeof(LONGSTRING) + 2;
 // start-up check's refusal), or in a later read (a failed read, a file that changed).
 enum Treadfailure {
   kNoFailure,
-  kMissing,      // no such file
-  kFolder,       // a folder, not a file
-  kNotPlain,     // a pipe, a device or the like
-  kUnreadable,   // it could not be opened or read; `error` says why
-  kChanged,      // its bytes or identity changed since the start-up read it
-  kOutOfMemory,  // no room for the handle: the one failure that no handle keeps
-  kRefused,      // the start-up check refused a line: `line` and `fault`
+  kMissing,     // no such file
+  kFolder,      // a folder, not a file
+  kNotPlain,    // a pipe, a device or the like
+  kUnreadable,  // it could not be opened or read; `error` says why
+  kChanged,     // its bytes or identity changed since the start-up read it
+  kRefused,     // the start-up check refused a line: `line` and `fault`
 };
 
 struct Treadresult {
@@ -51,8 +50,8 @@ struct Treadresult {
 struct Tquestionfile;
 
 // Opens `name` read-only and makes the start-up pass over it; `notice` (may be null) is called
-// before every read, so that a long read notices signals. Null only for want of memory;
-// otherwise the handle tells what failed.
+// before every read, so that a long read notices signals. Null only where there is no memory
+// for the handle, the one failure that no handle can keep; otherwise the handle tells.
 Tquestionfile *openquestionfile(const char *name, void (*notice)() = nullptr);
 // The same for a descriptor open for reading, which the handle takes over (closed with it).
 Tquestionfile *openquestionfilefd(int fd, void (*notice)() = nullptr);

@@ -154,7 +154,9 @@ int checkfile(Tquestionfile *dat, char message[kMessageSize]) {
 namespace {
 
 // Ends the run after a line or block that could not be read as it was checked.
-[[noreturn]] void endreading(Treadfailure failure) {
+[[noreturn]] void endreading(Tquestionfile *dat) {
+  const Treadfailure failure = readresult(dat).what;
+  closefile(dat);
   if (failure == kChanged) {
     endnamed("", dateiname, kChangedAfter, 1);
   }
@@ -174,12 +176,12 @@ void typwahl(const char *name) {
     endprogram(message, 1);
   }
   readclasses(datei, liste);
-  if (readresult(datei).what != kNoFailure) endreading(readresult(datei).what);
+  if (readresult(datei).what != kNoFailure) endreading(datei);
   setQNR(datei);
   do {
     const int16_t answered = NROQ;
     askquestion(datei);
-    if (readresult(datei).what != kNoFailure) endreading(readresult(datei).what);
+    if (readresult(datei).what != kNoFailure) endreading(datei);
     sortresults(liste);
     showresults(liste);
     if (NROQ != answered) saystanding(liste);
