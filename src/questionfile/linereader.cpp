@@ -21,17 +21,26 @@ constexpr unsigned char kInverseQuestionMark = 0xA8;  // '¿' in CP437
 
 // Follows the bytes just read with the UTF-8 test.
 void sniff(Tlinereader &r, const unsigned char *bytes, size_t length) {
-  for (size_t i = 0; i < length && r.valid; ++i) {
+  // The decoder in a local of its own, which the compiler keeps in registers.
+  utf8::Decoder decoder = r.sniffer;
+  bool beyond = false;
+  size_t i = 0;
+  while (i < length) {
     // Eight bytes of ASCII between two characters change nothing.
     uint64_t word;
-    while (!r.sniffer.inside() && length - i >= 8 &&
-           (std::memcpy(&word, bytes + i, 8), (word & 0x8080808080808080ull) == 0)) {
+    if (!decoder.inside() && length - i >= 8 &&
+        (std::memcpy(&word, bytes + i, 8), (word & 0x8080808080808080ull) == 0)) {
       i += 8;
+      continue;
     }
-    if (i == length) break;
-    r.beyondascii |= bytes[i] >= 0x80;
-    if (r.sniffer.add(bytes[i]) == utf8::kInvalid) r.valid = false;
+    beyond |= bytes[i] >= 0x80;
+    if (decoder.add(bytes[i++]) == utf8::kInvalid) {
+      r.valid = false;
+      break;
+    }
   }
+  r.sniffer = decoder;
+  r.beyondascii |= beyond;
 }
 
 // Reads the next bytes into the buffer; false at the end of the text or on a failed read.
@@ -65,7 +74,7 @@ bool read(Tlinereader &r) {
     r.byteordermark = true;
     if (r.decode) r.pos = 3;
   }
-  if (!r.decode) sniff(r, r.raw, length);
+  if (!r.decode && r.valid) sniff(r, r.raw, length);
   r.end = length;
   return true;
 }
