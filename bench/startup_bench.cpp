@@ -21,11 +21,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/largest.h"
 #include "console/console.h"
+#include "src/authors/blocklines.h"
 #include "src/authors/check.h"
 #include "src/questionfile/linerules.h"
 #include "src/questionfile/questionfile.h"
@@ -98,7 +100,7 @@ const Files &files() {
 Tquestionfile *openChecked(benchmark::State &state, const char *path) {
   Tquestionfile *dat = openquestionfile(path);
   char message[kMessageSize];
-  if (dat == nullptr || !checkfile(dat, message)) {
+  if (dat == nullptr || openfailed(dat) || !checkfile(dat, message)) {
     state.SkipWithError("the largest file is refused");
     closequestionfile(dat);
     return nullptr;
@@ -272,15 +274,18 @@ void loadOnly(benchmark::State &state, Kind kind) {
   closequestionfile(dat);
 }
 
-// The text-mode stream alone, read in large blocks: the whole file as the line rules give it.
-void streamOnly(benchmark::State &state, Kind kind) {
+// The line reader alone, as the authors' check reads it: the whole file as the line rules give
+// it.
+void linesOnly(benchmark::State &state, Kind kind) {
   Tquestionfile *file = openquestionfile(files().path(kind));
-  FILE *dat = wholetext(file);
-  static char block[1 << 16];
+  const bool utf8 = readasutf8(file);
+  static char line[kLineBuffer];
   for (auto _ : state) {
-    std::rewind(dat);
-    while (std::fread(block, 1, sizeof block, dat) == sizeof block) {
+    const int fd = open(files().path(kind), O_RDONLY | O_CLOEXEC);
+    auto reader = std::make_unique<Tblocklines>(fd, utf8);
+    while (reader->next(line) >= 0) {
     }
+    close(fd);
     benchmark::ClobberMemory();
   }
   closequestionfile(file);
@@ -374,7 +379,7 @@ int main(int argc, char **argv) {
     add("Round/ten-open-spread", round, Open::kSpread);
     add("Part/openquestionfile", scanOnly);
     add("Part/readclasses+setQNR", loadOnly);
-    add("Part/stream-in-blocks", streamOnly);
+    add("Part/lines", linesOnly);
     if (kind == Kind::kEmptyLines) continue;
     // Each cat after the play whose output it writes again.
     for (int answers : {Files::kAnswers, 0}) {

@@ -1,19 +1,25 @@
 // SPDX-License-Identifier: MIT
-// What a question file's bytes say its text is, worked out in one go over the whole file, to
-// hold the text-mode stream against, which works chunk by chunk.
+// What a question file's bytes say its text and lines are, worked out in one go over the whole
+// file: the literal model of the text mode that the line reader, which works chunk by chunk,
+// is held against.
 #pragma once
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "src/questionfile/linereader.h"
 #include "src/questionfile/questionfile.h"
+#include "text/cp437.h"
 
 namespace fuzzinput {
 
 // Whether the bytes up to the first Ctrl-Z are valid UTF-8 with a character beyond ASCII, worked
 // out byte by byte from the definition (no overlong forms, no surrogates, nothing past U+10FFFF).
-// Written apart from the program's decoder (console/utf8.h) on purpose: a fault in that one must
+// Written apart from the program's decoder (text/utf8.h) on purpose: a fault in that one must
 // not be shared by the code that judges it.
 inline bool isUtf8ByDefinition(std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find('\x1a'));
@@ -46,7 +52,7 @@ inline std::string expectedText(std::string_view bytes, bool first = true) {
   bytes = bytes.substr(0, bytes.find('\x1a'));
   std::string text;
   const auto *u = reinterpret_cast<const unsigned char *>(bytes.data());
-  if (!isutf8text(u, bytes.size())) {
+  if (!isUtf8ByDefinition(bytes)) {
     for (char c : bytes) {
       if (c != '\r') text += c;
     }
@@ -71,12 +77,40 @@ inline std::string withLineEnd(std::string text) {
   return text;
 }
 
-inline std::string readAll(FILE *stream) {
-  std::string text;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, got);
-  return text;
+// The lines of a text (with its last line end), each cut at the limit, as the reader keeps it.
+inline std::vector<std::string> linesOf(const std::string &text) {
+  std::vector<std::string> lines;
+  for (size_t from = 0; from < text.size();) {
+    const size_t end = text.find('\n', from);
+    lines.push_back(text.substr(from, end - from));
+    from = end + 1;
+  }
+  return lines;
+}
+
+// The line reader over the file at `path` from its start, in reads of `room` bytes; whether
+// it gives `lines` (the model's, whole), each with its length, and then its end.
+inline bool readsLines(const char *path, bool utf8, size_t room,
+                       const std::vector<std::string> &lines) {
+  std::vector<unsigned char> buffer(room);
+  Tlinereader reader;
+  reader.fd = open(path, O_RDONLY | O_CLOEXEC);
+  reader.decode = utf8;
+  reader.size = lseek(reader.fd, 0, SEEK_END);
+  reader.raw = buffer.data();
+  reader.room = room;
+  startreading(reader, 0);
+  char text[kLineBuffer];
+  bool same = true;
+  for (const std::string &line : lines) {
+    const long long length = readline(reader, text, kMaxLineLength);
+    const std::string kept = line.substr(0, kMaxLineLength);
+    same = same && length == static_cast<long long>(line.size()) &&
+           std::string(text, kept.size()) == kept && text[kept.size()] == '\0';
+  }
+  same = same && readline(reader, text, kMaxLineLength) == -1 && !reader.failed;
+  close(reader.fd);
+  return same;
 }
 
 }  // namespace fuzzinput

@@ -108,3 +108,16 @@ std::string utf8ToCp437(const std::string &text) {
 }
 
 }  // namespace console
+
+unsigned char cp437ofcharacter(char32_t character) {
+  constexpr unsigned char kInverseQuestionMark = 0xA8;  // '¿'
+  int byte = console::unicodeToCp437(character);
+  if (byte >= 0) return static_cast<unsigned char>(byte);
+  if ((character >= 0x2010 && character <= 0x2015) || character == 0x2212) return '-';
+  if (character >= 0x2018 && character <= 0x201B) return '\'';
+  if (character >= 0x201C && character <= 0x201F) return '"';
+  if (character == 0x2039) return '<';
+  if (character == 0x203A) return '>';
+  if (character == 0x2026) return '.';
+  return kInverseQuestionMark;
+}

@@ -50,3 +50,8 @@ std::string cp437ToUtf8(const std::string &text);
 std::string utf8ToCp437(const std::string &text);
 
 }  // namespace console
+
+// The CP437 byte that a character of a UTF-8 question file becomes: its own, or for one the
+// code page lacks a look-alike in ASCII ('-' for a dash, '"' for a typographic quote) or else
+// '¿'; never one of the marks of the file format.
+unsigned char cp437ofcharacter(char32_t character);

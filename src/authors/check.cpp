@@ -116,13 +116,14 @@ Report checkone(const char *name, const Tcheckoptions &options) {
   const std::string changed = std::string(name) +
                               " wurde w\xC3\xA4hrend der Pr\xC3\xBC"
                               "fung ver\xC3\xA4ndert";
-  if (dat == nullptr) {
+  if (dat == nullptr || openfailed(dat)) {
     struct stat now;
     const bool same = bytesfd >= 0 && fstat(bytesfd, &now) == 0 && now.st_size == status.st_size &&
                       now.st_mtim.tv_sec == status.st_mtim.tv_sec &&
                       now.st_mtim.tv_nsec == status.st_mtim.tv_nsec;
     if (bytesfd >= 0) close(bytesfd);
     if (bytesfd < 0) close(fd);
+    closequestionfile(dat);
     return failed(same ? "nicht lesbar" : changed);
   }
   Quiz quiz;
@@ -154,11 +155,11 @@ Report checkone(const char *name, const Tcheckoptions &options) {
     read = checkbytes(bytesfd, utf8, shown, findings);
   }
   if (checkhook) checkhook(name);
-  const Tfilestate state = filestate(dat);
+  const Treadfailure state = filestate(dat);
   close(bytesfd);
   closequestionfile(dat);
-  if (state == kFileChanged) return failed(changed);
-  if (!read || state != kFileUnchanged) return failed("nicht lesbar");
+  if (state == kChanged) return failed(changed);
+  if (!read || state != kNoFailure) return failed("nicht lesbar");
   findings.keepfirst();
   rules.notefile(quiz);
   report.questions = static_cast<long>(quiz.questions.size());

@@ -24,15 +24,3 @@ int splitfields(const char *text, int most, Take take) {
   } while (next >= 0 && count < most);
   return count;
 }
-
-// Where a field stands in its line.
-struct Tfield {
-  int start;
-  int length;
-};
-
-// The fields of `text` as splitfields hands them over, at most `most` (at least 1) of them, into
-// `fields`; returns how many. `length`: the bytes of `text` before its terminator; a zero byte
-// among them ends the line there. The rounds' fast way through the class lines: one pass that
-// finds the separators 16 bytes a step; held against splitfields in the tests.
-int findfields(const char *text, size_t length, int most, Tfield *fields);

@@ -9,14 +9,6 @@
 int (*statfile)(int fd, struct stat *status) = fstat;
 ssize_t (*readfile)(int fd, void *into, size_t room, off_t offset) = pread;
 
-namespace {
-
-void noticenothing() {}
-
-}  // namespace
-
-void (*whilereading)() = noticenothing;
-
 ssize_t readat(int fd, void *into, size_t room, off_t offset) {
   ssize_t got;
   do {

@@ -19,10 +19,6 @@ constexpr size_t kTextChunk = 1 << 16;
 extern int (*statfile)(int fd, struct stat *status);
 extern ssize_t (*readfile)(int fd, void *into, size_t room, off_t offset);
 
-// Called before every read of a long pass over the file, so that a signal that came during it
-// is noticed; the quiz puts its front end's check here. Does nothing by default.
-extern void (*whilereading)();
-
 // Reads up to `room` bytes at `offset`, again after an interrupted call; -1 on an error.
 ssize_t readat(int fd, void *into, size_t room, off_t offset);
 

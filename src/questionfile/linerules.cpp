@@ -152,15 +152,19 @@ void checkend(Tfilecheck &check) {
   check.active = 0;
 }
 
-void measurefields(const char *text, Tcheckedline &line) {
+void measurefields(const char *text, bool utf8, Tcheckedline &line) {
   int longest = 0;
-  line.fields = splitfields(text, INT_MAX,
-                            [&](const char *, int length) { longest = std::max(longest, length); });
+  line.fields = splitfields(text, INT_MAX, [&](const char *field, int length) {
+    int characters = length;
+    // In UTF-8 every byte but a continuation byte begins a character.
+    for (int i = 0; utf8 && i < length; ++i) characters -= (field[i] & 0xC0) == 0x80;
+    longest = std::max(longest, characters);
+  });
   line.longestfield = longest;
 }
 
 void checktextline(Tfilecheck &check, const char *text, long long length, long number) {
   Tcheckedline line = {number, text[0], static_cast<unsigned long long>(length), 0, 0};
-  if (wantsfields(check, number)) measurefields(text, line);
+  if (wantsfields(check, number)) measurefields(text, false, line);
   checkline(check, line);
 }

@@ -45,7 +45,8 @@ void checkline(Tfilecheck &check, const Tcheckedline &line);
 // After the last line.
 void checkend(Tfilecheck &check);
 
-// Fills `fields` and `longestfield` of `line` from its CP437 text.
-void measurefields(const char *text, Tcheckedline &line);
+// Fills `fields` and `longestfield` of `line` from its text, its characters counted as UTF-8
+// where `utf8`, else one a byte.
+void measurefields(const char *text, bool utf8, Tcheckedline &line);
 // Feeds one line as the line reader returned it (its length in the file) to `check`.
 void checktextline(Tfilecheck &check, const char *text, long long length, long number);

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The one pass over the question file that the start-up makes: in large reads it finds the end
-// of the text (Ctrl-Z), tells whether the file is UTF-8, feeds every line to the start-up check
-// in both encodings at once (their lines are the same, only lengths in characters differ, so
-// the choice can wait for the end), and records where each question line begins.
+// The one pass over the question file that the start-up makes: it reads every line once, in
+// the file's bytes, and feeds it to the start-up check in both encodings at once (their lines
+// are the same, only lengths in characters differ, so the choice can wait for the end), tells
+// whether the file is UTF-8, records where each question line begins and digests the blocks.
 #pragma once
 
 #include <sys/types.h>
 
-#include <cstdint>
-
 #include "src/questionfile/linefault.h"
+#include "src/questionfile/linereader.h"
 #include "src/records.h"
 
 // What the start-up pass learnt of the file, in the encoding it is read in.
@@ -23,19 +22,10 @@ struct Tstartup {
   off_t question[kMaxQuestions];  // where the line of each of those begins in the file
 };
 
-// The blocks of the text, each from a recorded line to the next one (the first from the top,
-// the last to the end of the text), and the digest of each, against which a round's read is
-// held.
-struct Tblocks {
-  int count = 0;
-  off_t start[kMaxQuestions + 2];
-  uint64_t digest[kMaxQuestions + 1];
-};
+// The pass over the text of `reader`, set to the file's bytes (not decoded) at its start; the
+// reader is left where the pass stopped. False on a read error.
+bool startpass(Tlinereader &reader, Tstartup &record, Tblocks &blocks);
 
-// The pass over the file `fd`, read kTextChunk bytes at a time into `chunk`; false when the
-// file cannot be read.
-bool startpass(int fd, unsigned char *chunk, Tstartup &record, Tblocks &blocks);
-
-// Reads the text of `size` bytes once for its encoding alone, where the pass stopped early at a
+// Reads on to the end of the text for its encoding alone, where the pass stopped early at a
 // fault that both encodings share; false on a read error.
-bool findencoding(int fd, off_t size, unsigned char *chunk, Tstartup &record);
+bool findencoding(Tlinereader &reader, Tstartup &record);

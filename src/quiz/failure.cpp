@@ -16,6 +16,7 @@
 #include "console/signals.h"
 #include "src/questionfile/linerules.h"
 #include "src/questionfile/questionfile.h"
+#include "text/cp437.h"
 #include "text/output.h"
 #include "text/reasons.h"
 #include "text/safetext.h"

@@ -3,24 +3,23 @@
 // loading of a random unasked question.
 #pragma once
 
-#include <cstdio>
 #include <ctime>
 
 #include "src/questionfile/fieldrule.h"
 #include "src/questionfile/questionfile.h"
 #include "src/records.h"
 
-// The next line of the file as readtextline reads it; valid until the next call. After the
-// last line an empty line comes back and the file is in its end-of-file state.
-STRING fgetline(FILE *dat);
+// The next line of the open question's block, as the line reader reads it; valid until the
+// next call. After the last line an empty line comes back and atendoffile(dat) is true.
+STRING fgetline(Tquestionfile *dat);
 
 // The class list from line 1, and the question count. A line that cannot be read as it was
-// checked leaves `list` and CNR as they were; readingfailure(dat) tells.
+// checked leaves `list` and CNR as they were; readresult(dat) tells.
 void readclasses(Tquestionfile *dat, Tklasse *list);
 void setQNR(Tquestionfile *dat);
 
 // An unasked question; sets ENDE when none is left, or when its block cannot be read as it was
-// checked (readingfailure(dat) tells which).
+// checked (readresult(dat) tells which).
 Tquestion selectrandomq(Tquestionfile *dat);
 // A random number in 0 .. n-1, by the quiz's own generator; an overload beside the C library's
 // random(), which it leaves alone.

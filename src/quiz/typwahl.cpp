@@ -17,12 +17,16 @@
 #include "src/quiz/telling.h"
 
 Tquestionfile *openfile(const char *name, const char *mode) {
-  errno = 0;
   const bool reading = mode != nullptr && mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
-  if (!reading) errno = EINVAL;
-  Tquestionfile *dat = reading ? openquestionfile(name) : nullptr;
-  if (dat == nullptr)
-    endrun({errno == ENOMEM ? Tfailed::kOutOfMemory : Tfailed::kNotOpened, name, errno});
+  if (!reading) endrun({Tfailed::kNotOpened, name, EINVAL});
+  Tquestionfile *dat = openquestionfile(name, console::checkSignals);
+  if (dat == nullptr || readresult(dat).error == ENOMEM) outofmemory();
+  if (openfailed(dat)) {
+    const Treadresult opened = readresult(dat);
+    closequestionfile(dat);
+    // Written to while it was read: no failing disk, as a read error would suggest.
+    endrun({opened.what == kChanged ? Tfailed::kChanged : Tfailed::kNotOpened, name, opened.error});
+  }
   return dat;
 }
 
@@ -34,19 +38,21 @@ namespace {
 
 // The start-up check's first fault in `dat`, which refused it.
 Trunfailure refusal(Tquestionfile *dat) {
-  const Tstartup &scan = startup(dat);
-  return {Tfailed::kRefused, dateiname, 0, scan.faultline, scan.fault};
+  const Treadresult &result = readresult(dat);
+  return {Tfailed::kRefused, dateiname, 0, result.line, result.fault};
 }
 
 // Ends the run after a line or block that could not be read as it was checked.
-[[noreturn]] void endreading(Tfilestate state) {
-  endrun({state == kFileChanged ? Tfailed::kChanged : Tfailed::kUnreadable, dateiname});
+[[noreturn]] void endreading(Tquestionfile *dat) {
+  const Treadfailure failure = readresult(dat).what;
+  closefile(dat);
+  endrun({failure == kChanged ? Tfailed::kChanged : Tfailed::kUnreadable, dateiname});
 }
 
 }  // namespace
 
 int checkfile(Tquestionfile *dat, char message[kMessageSize]) {
-  if (!startup(dat).refused) return TRUE;
+  if (readresult(dat).what != kRefused) return TRUE;
   std::snprintf(message, kMessageSize, "%s", failuremessage(refusal(dat)).c_str());
   return FALSE;
 }
@@ -55,20 +61,19 @@ void typwahl(const char *name) {
   dateiname = name;
   console::clear();
   randomize();
-  whilereading = console::checkSignals;
   Tquestionfile *datei = openfile(dateiname, "rt");
-  if (startup(datei).refused) {
+  if (readresult(datei).what == kRefused) {
     const Trunfailure refused = refusal(datei);
     closefile(datei);
     endrun(refused);
   }
   readclasses(datei, liste);
-  if (readingfailure(datei) != kFileUnchanged) endreading(readingfailure(datei));
+  if (readresult(datei).what != kNoFailure) endreading(datei);
   setQNR(datei);
   do {
     const int16_t answered = NROQ;
     askquestion(datei);
-    if (readingfailure(datei) != kFileUnchanged) endreading(readingfailure(datei));
+    if (readresult(datei).what != kNoFailure) endreading(datei);
     sortresults(liste);
     showresults(liste);
     if (NROQ != answered) saystanding(liste);

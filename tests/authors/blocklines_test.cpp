@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The check's block reader against the program's line reader: the same lines, lengths and end,
-// with runs of empty lines passed over, on edge cases, random files and a sparse file.
+// The check's block reader against the model of the text mode: the same lines, lengths and
+// end, with runs of empty lines passed over, on edge cases, random files and a sparse file, and
+// a read that fails told.
 #include "src/authors/blocklines.h"
 
 #include <fcntl.h>
@@ -8,9 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -18,6 +22,7 @@
 
 #include "src/questionfile/questionfile.h"
 #include "tests/harness.h"
+#include "tests/questionfile/textlines.h"
 
 namespace {
 
@@ -31,15 +36,18 @@ Line taken(const char *text, long long length) {
   return {length, std::string(text, static_cast<size_t>(std::min<long long>(length, 510)))};
 }
 
-// The lines as the line reader gives them; an empty line stands for each line of a run that
-// the block reader passes over.
+// The lines as the model of the text mode makes them; an empty line stands for each line of a
+// run that the block reader passes over.
 std::vector<Line> byline(const std::string &path) {
   Tquestionfile *dat = openquestionfile(path.c_str());
   EXPECT_NE(nullptr, dat);
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<Line> lines;
-  char text[kLineBuffer];
-  long long length;
-  while ((length = readtextline(wholetext(dat), text)) >= 0) lines.push_back(taken(text, length));
+  for (const textlines::Line &line :
+       textlines::linesOf(textlines::textOf(bytes, readasutf8(dat)))) {
+    if (line.length >= 0) lines.push_back({line.length, line.text});
+  }
   closequestionfile(dat);
   return lines;
 }
@@ -138,6 +146,34 @@ TEST(BlockLines, CountAHoleAsTheZeroBytesItHolds) {
   EXPECT_EQ((64 << 20) - 9, lines[1].length);
   EXPECT_EQ((Line{5, "?Ende"}), lines[2]);
   EXPECT_EQ(byline(path), lines);
+}
+
+// Fails every read from the second on.
+ssize_t readOnce(int fd, void *into, size_t room, off_t offset) {
+  if (offset > 0) {
+    errno = EIO;
+    return -1;
+  }
+  return pread(fd, into, room, offset);
+}
+
+TEST(BlockLines, TellAReadThatFails) {
+  harness::ScratchFolder folder;
+  const std::string block = "?Frage\n!a\nNord\n\n";
+  std::string bytes = "Nord;Ost\n";
+  while (bytes.size() < 2 * kTextChunk) bytes += block;
+  folder.write("q.dat", bytes);
+  harness::Override<decltype(readfile)> failing(readfile, readOnce);
+  const int fd = open((folder.path() + "/q.dat").c_str(), O_RDONLY | O_CLOEXEC);
+  auto reader = std::make_unique<Tblocklines>(fd, false);
+  char text[kLineBuffer];
+  long lines = 0;
+  while (reader->skipempty(LONG_MAX), reader->next(text) >= 0) ++lines;
+  EXPECT_TRUE(reader->failed());
+  // Three lines of a block's four have text: those of the first read alone came.
+  const long blocks = static_cast<long>(bytes.size() / block.size());
+  EXPECT_LT(lines, 3 * blocks / 2 + 3);
+  close(fd);
 }
 
 }  // namespace

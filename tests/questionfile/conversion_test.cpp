@@ -1,81 +1,39 @@
 // SPDX-License-Identifier: MIT
-// The conversion of a UTF-8 question file to CP437 in the text-mode streams, held against the
-// program's decoder fed the whole text one byte at a time: edge cases placed on both sides of
-// the 16-byte steps and of the chunks of both streams, random texts, and every kind of broken
-// sequence in a file that changed after it was found to be UTF-8.
+// The conversion of a UTF-8 question file to CP437 by the line reader, held against the model
+// fed the whole text one byte at a time: edge cases placed on both sides of the reads of a
+// round and of the start-up, random texts, and every kind of broken sequence, which a file
+// holds that changed after it was found to be UTF-8.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "src/questionfile/questionfile.h"
 #include "tests/harness.h"
-#include "text/utf8.h"
+#include "tests/questionfile/textlines.h"
 
 namespace {
 
-// What the streams must give for `bytes`: the text up to a Ctrl-Z, a byte-order mark dropped at
-// the file's start, each character's CP437 byte, one '¿' for each sequence the decoder refuses,
-// carriage returns dropped, and a line end after a last line without one.
-std::string expected(const std::string &bytes, bool start) {
-  std::string text = bytes.substr(0, bytes.find('\x1a'));
-  if (start && text.compare(0, 3, "\xef\xbb\xbf") == 0) text.erase(0, 3);
-  utf8::Decoder decoder;
-  std::string out;
-  for (char byte : text) {
-    char32_t c = decoder.add(static_cast<unsigned char>(byte));
-    if (c == utf8::kMore || c == '\r') continue;
-    out += static_cast<char>(c == utf8::kInvalid ? 0xA8 : cp437ofcharacter(c));
-  }
-  if (out.empty() || out.back() != '\n') out += '\n';
-  return out;
-}
+// The file's start, at the ends of a round's reads and of the start-up's.
+const size_t kBoundaries[] = {0, kRoundRawChunk, 2 * kRoundRawChunk, kTextChunk};
 
-std::string readAll(FILE *stream) {
-  std::string text;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, got);
-  return text;
-}
-
-// The file's start, at the ends of a round's chunks of converted text and of bytes read, and of
-// the whole text's chunks.
-const size_t kBoundaries[] = {0, kRoundChunk, kRoundRawChunk, 2 * kRoundRawChunk, kTextChunk};
-
-// Reads `bytes` as a UTF-8 question file through the whole-text stream and through a round's
-// stream begun at each line start in `starts`, and compares each with the decoder's text.
-// `opened`: the bytes the file holds when it is opened and checked, where `bytes` is written
-// over it afterwards (the same length), as a file changed under the program.
-void compare(const std::string &what, const std::string &bytes, std::vector<off_t> starts,
-             const std::string &opened = "") {
+// Reads `bytes` as UTF-8 from the file's start and from each line start in `starts`, in reads
+// of a round's size and of the start-up's, and compares each with the model's text. The bytes
+// need not be valid: a file read as UTF-8 that changed since gives what the decoder gives.
+void compare(const std::string &what, const std::string &bytes, std::vector<off_t> starts) {
   harness::ScratchFolder folder;
-  folder.write("typwahl.dat", opened.empty() ? bytes : opened);
-  Tquestionfile *file = openquestionfile("typwahl.dat");
-  ASSERT_NE(nullptr, file) << what;
-  ASSERT_TRUE(readasutf8(file)) << what;
-  std::vector<FILE *> rounds;
+  folder.write("typwahl.dat", bytes);
+  const std::string path = folder.path() + "/typwahl.dat";
+  starts.insert(starts.begin(), 0);
   for (off_t start : starts) {
-    FILE *round = openlineat(file, start);
-    ASSERT_NE(nullptr, round) << what;
-    if (!opened.empty()) {
-      rounds.push_back(round);  // read after the change, opened before it
-      break;
+    const std::vector<textlines::Line> expected =
+        textlines::linesOf(textlines::textOf(bytes.substr(start), true, start == 0));
+    for (size_t room : {kRoundRawChunk, kTextChunk}) {
+      textlines::Reader reader(path, true, start, room);
+      EXPECT_EQ(expected, textlines::readAll(reader)) << what << ", from " << start;
     }
-    EXPECT_EQ(expected(bytes.substr(start), start == 0), readAll(round))
-        << what << ", a round from " << start;
-    closequestion(file);
   }
-  if (!opened.empty()) folder.write("typwahl.dat", bytes);
-  for (FILE *round : rounds) {
-    EXPECT_EQ(expected(bytes.substr(starts[0]), starts[0] == 0), readAll(round))
-        << what << ", a round from " << starts[0];
-    closequestion(file);
-  }
-  EXPECT_EQ(expected(bytes, true), readAll(wholetext(file))) << what;
-  closequestionfile(file);
 }
 
 // Where the lines of `bytes` begin.
@@ -128,7 +86,7 @@ TEST(Conversion, EdgeCasesOnEachSideOfEveryStepAndChunk) {
         std::string bytes =
             head + before + c.text + "\n\xc3\xa4\xc3\xb6" + std::string(40, 'y') + "\n";
         compare(std::string(c.what) + " at " + std::to_string(at), bytes,
-                {0, static_cast<off_t>(bytes.rfind('\n', at - 1) + 1)});
+                {static_cast<off_t>(bytes.rfind('\n', at - 1) + 1)});
         if (HasFailure()) return;
       }
     }
@@ -140,7 +98,7 @@ TEST(Conversion, AByteOrderMarkIsDroppedOnlyAtTheFilesStart) {
       "\xef\xbb\xbfNord;S\xc3\xbc"
       "d\n" +
       std::string(100, 'a') + "\n";
-  compare("a mark at the start", bytes, {0, 14});
+  compare("a mark at the start", bytes, {14});
 }
 
 // Random texts of the characters a question file holds, and of the rare ones, of the lengths
@@ -227,10 +185,8 @@ TEST(Conversion, EveryBrokenSequenceOfAChangedFileGivesWhatTheDecoderGives) {
             std::string(fill, 'x');
         std::string tail = "\xc3\xa4" + std::string(40, 'y') + "\n";
         std::string bytes = head + sequence + tail;
-        std::string valid = head + std::string(sequence.size(), 'z') + tail;
         std::string what = "a broken sequence at " + std::to_string(head.size());
-        compare(what, bytes, {0}, valid);
-        compare(what + " (a round)", bytes, {static_cast<off_t>(head.find('\n') + 1)}, valid);
+        compare(what, bytes, {static_cast<off_t>(head.find('\n') + 1)});
         if (HasFailure()) return;
       }
     }
@@ -253,10 +209,7 @@ TEST(Conversion, RandomBytesOfAChangedFileGiveWhatTheDecoderGives) {
         bytes += r < 3 ? "\xc3\xb6" : "ab";
       }
     }
-    std::string valid = bytes;
-    for (size_t i = 10; i < valid.size(); ++i) valid[i] = 'v';
-    compare("random bytes " + std::to_string(file), bytes, {0}, valid);
-    compare("random bytes in a round " + std::to_string(file), bytes, {9}, valid);
+    compare("random bytes " + std::to_string(file), bytes, {9});
     if (HasFailure()) return;
   }
 }

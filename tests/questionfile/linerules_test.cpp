@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The start-up check as the authors' tools use it: every fault of a file, not only the first.
+#include "src/questionfile/linerules.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "src/authors/blocklines.h"
 #include "tests/harness.h"
+#include "tests/questionfile/textlines.h"
 
 namespace {
 
@@ -14,22 +16,18 @@ std::vector<std::string> faults(const std::string &bytes) {
   harness::ScratchFolder folder;
   folder.write("typwahl.dat", bytes);
   std::vector<std::string> found;
-  Tquestionfile *dat = openquestionfile("typwahl.dat");
-  EXPECT_NE(nullptr, dat);
-  if (dat == nullptr) return found;
-  bool read = listfaults(
-      dat,
-      [](void *context, long line, const char *reason) {
-        static_cast<std::vector<std::string> *>(context)->push_back(std::to_string(line) + ": " +
-                                                                    reason);
-      },
-      &found);
-  closequestionfile(dat);
-  EXPECT_TRUE(read);
+  Tfilecheck check;
+  check.report = [](void *context, long line, const char *reason) {
+    static_cast<std::vector<std::string> *>(context)->push_back(std::to_string(line) + ": " +
+                                                                reason);
+  };
+  check.context = &found;
+  textlines::Reader reader(folder.path() + "/typwahl.dat", false);
+  textlines::checkLines(textlines::readAll(reader), check);
   return found;
 }
 
-TEST(Listfaults, TellsEveryFaultInLineOrderEachBlockOnItsOwn) {
+TEST(StartUpCheck, TellsEveryFaultInLineOrderEachBlockOnItsOwn) {
   std::string bytes = "K\n?F\n" + std::string(511, 'x') + "\n\n?G\n!a\nK\nKommentar\n\n" + "?H\n!" +
                       std::string(255, 'b') + "\nK\n?I\n!c\n" + std::string(80, 'n') + "\n\n?J\n";
   EXPECT_EQ((std::vector<std::string>{
@@ -43,7 +41,7 @@ TEST(Listfaults, TellsEveryFaultInLineOrderEachBlockOnItsOwn) {
             faults(bytes));
 }
 
-TEST(Listfaults, NothingForAGoodFile) {
+TEST(StartUpCheck, NothingForAGoodFile) {
   EXPECT_EQ(std::vector<std::string>{}, faults("K\n?F\n!a\nK\n"));
 }
 
