@@ -103,8 +103,18 @@ bool checklines(Tquestionfile *dat, Tfilecheck &check) {
 
 bool listfaults(Tquestionfile *dat, void (*report)(void *context, long line, const char *reason),
                 void *context) {
+  // The line rules hand over each fault as a value; these callers want its text.
+  struct Textreport {
+    void (*report)(void *context, long line, const char *reason);
+    void *context;
+  } text{report, context};
   Tfilecheck check;
-  check.report = report;
-  check.context = context;
+  check.report = [](void *to, long line, Tfault fault) {
+    char reason[kReasonSize];
+    faultreason(fault, reason);
+    const Textreport &text = *static_cast<const Textreport *>(to);
+    text.report(text.context, line, reason);
+  };
+  check.context = &text;
   return checklines(dat, check);
 }

@@ -4,20 +4,15 @@
 #include "src/authors/bytes.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "src/questionfile/questionfile.h"
-#include "src/questionfile/textscan.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
 
@@ -34,18 +29,20 @@ bool eachchunk(int fd, Take take, Hole hole) {
   const off_t size = fstat(fd, &status) == 0 ? status.st_size : 0;
   off_t offset = 0;
   for (;;) {
-    off_t data = offset < size ? lseek(fd, offset, SEEK_DATA) : offset;
-    if (data < 0 && errno == ENXIO) data = size;
-    if (data > offset) {
-      if (!hole(static_cast<unsigned long long>(data - offset))) return true;
-      offset = data;
+    // The hole is found as the reader finds it, by a text source standing there.
+    Ttextsource at;
+    at.fd = fd;
+    at.offset = offset;
+    const off_t holed = at.skiphole(size);
+    if (holed > 0) {
+      hole(static_cast<unsigned long long>(holed));
+      offset += holed;
     }
-    ssize_t got = pread(fd, chunk, sizeof chunk, offset);
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = readat(fd, chunk, sizeof chunk, offset);
     if (got < 0) return false;
     if (got == 0) return true;
     offset += got;
-    if (!take(chunk, static_cast<size_t>(got))) return true;
+    take(chunk, static_cast<size_t>(got));
   }
 }
 
@@ -170,92 +167,7 @@ void takeother(Bytes &b, unsigned char byte, unsigned char after) {
   b.before = byte;
 }
 
-bool printable(unsigned char byte) {
-  return static_cast<unsigned char>(byte - 0x20) < 0x5F;
-}
-
-// Whether `bytes` begin a character of two bytes that CP437 has, the umlauts among them.
-bool twobytesincp437(const unsigned char *bytes) {
-  if (bytes[0] < 0xC2 || bytes[0] > 0xDF || (bytes[1] & 0xC0) != 0x80) return false;
-  return console::unicodeToCp437(
-             static_cast<char32_t>((bytes[0] & 0x1F) << 6 | (bytes[1] & 0x3F))) >= 0;
-}
-
-constexpr uint64_t kHigh = 0x8080808080808080ull;
-
-uint64_t wordat(const unsigned char *p) {
-  uint64_t word;
-  std::memcpy(&word, p, 8);
-  return word;
-}
-
-// How many characters of two bytes that CP437 has, and printable ASCII between them, the eight
-// bytes of `word` at `p` hold: in `length` how many of its bytes they are, 8, or 7 when the
-// last begins a character. 0 when a byte needs a closer look.
-int utf8word(const unsigned char *p, uint64_t word, size_t &length) {
-  if (console::controlBytes(word) != 0) return 0;
-  const uint64_t high = word & kHigh;
-  uint64_t leads = high & (word << 1);  // 0xC0 and above
-  const uint64_t continuations = high & ~(word << 1);
-  length = 8;
-  constexpr uint64_t kLast = uint64_t{0x80} << 56;
-  if (leads & kLast) {
-    leads &= ~kLast;
-    length = 7;
-  }
-  // Each character two bytes, the lead and one continuation.
-  if (continuations != leads << 8) return 0;
-  for (uint64_t each = leads; each != 0; each &= each - 1) {
-    if (!twobytesincp437(p + (__builtin_ctzll(each) >> 3))) return 0;
-  }
-  // One bit a continuation, summed into the top byte.
-  return static_cast<int>(length) - static_cast<int>(counttopbits(continuations));
-}
-
-// The characters from `i` on, between two characters, that change nothing but the column:
-// printable ASCII, and in a UTF-8 file characters of two bytes that CP437 has, the umlauts
-// among them. Returns where they end; `i` when the character there needs a closer look. They
-// are looked at eight bytes at a time, and byte by byte only up to where a word may do again.
-size_t plainrun(Bytes &b, const unsigned char *bytes, size_t i, size_t length) {
-  const unsigned char *p = bytes + i;
-  const unsigned char *const end = bytes + length;
-  long long characters = 0;
-  for (;;) {
-    while (end - p >= 8) {
-      const uint64_t word = wordat(p);
-      if (console::printableAscii(word)) {
-        p += 8;
-        characters += 8;
-        continue;
-      }
-      size_t plain = 0;
-      const int found = b.utf8 ? utf8word(p, word, plain) : 0;
-      if (found == 0) break;
-      p += plain;
-      characters += found;
-    }
-    const unsigned char *const stop = p + std::min<ptrdiff_t>(8, end - p);
-    while (p < stop) {
-      if (printable(*p)) {
-        ++p;
-      } else if (b.utf8 && end - p >= 2 && twobytesincp437(p)) {
-        p += 2;
-      } else {
-        break;
-      }
-      ++characters;
-    }
-    if (p < stop || p == end) break;
-  }
-  const size_t k = static_cast<size_t>(p - bytes);
-  if (k == i) return i;
-  b.atStart = false;
-  b.column += characters;
-  if (p[-1] < 0x80) b.before = p[-1];  // only what a file read as CP437 looks at
-  return k;
-}
-
-bool takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
+void takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     const unsigned char byte = bytes[i];
     if (b.ctrlZ) {
@@ -280,41 +192,23 @@ bool takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
     if (byte == '\r') continue;
     if (byte == '\n') {
       endline(b);
-      // The empty lines that follow change nothing but the count.
-      size_t run = i + 1;
-      constexpr uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Aull;
-      for (uint64_t word; run + 8 <= length; run += 8) {
-        std::memcpy(&word, bytes + run, 8);
-        if (word != kFeeds) break;
-      }
-      while (run < length && bytes[run] == '\n') ++run;
-      b.line += static_cast<long>(run - i - 1);
-      i = run - 1;
       continue;
     }
     b.lineStart = false;
-    if (!(b.utf8 ? b.decoder.inside() : b.lineDecoder.inside())) {
-      const size_t run = plainrun(b, bytes, i, length);
-      if (run > i) {
-        i = run - 1;
-        continue;
-      }
-    }
     if (b.utf8) {
       takeutf8(b, byte);
     } else {
       takeother(b, byte, i + 1 < length ? bytes[i + 1] : ' ');
     }
   }
-  return true;
 }
 
 // Zero bytes, as many as a hole holds: characters of the line, in either encoding.
-bool takehole(Bytes &b, unsigned long long length) {
+void takehole(Bytes &b, unsigned long long length) {
   if (b.ctrlZ) {
     b.restHasText = true;
     b.lineStart = false;
-    return true;
+    return;
   }
   if (!b.utf8 && b.lineDecoder.inside()) {
     if (!b.lineBad) b.lineBadColumn = b.column + 1;
@@ -325,7 +219,6 @@ bool takehole(Bytes &b, unsigned long long length) {
   b.before = 0;
   b.lineStart = false;
   b.column += static_cast<long long>(length);
-  return true;
 }
 
 }  // namespace
@@ -333,7 +226,6 @@ bool takehole(Bytes &b, unsigned long long length) {
 size_t firstcontrol(const char *text, size_t length) {
   const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text);
   size_t k = 0;
-  while (k + 8 <= length && console::controlBytes(wordat(bytes + k)) == 0) k += 8;
   while (k < length && bytes[k] >= 0x20 && bytes[k] != 0x7F) ++k;
   return k;
 }
@@ -344,9 +236,8 @@ bool checkbytes(int fd, bool utf8, const std::vector<long> &shown, Findings &fin
   b.shown = &shown;
   b.findings = &findings;
   if (!eachchunk(
-          fd,
-          [&](const unsigned char *bytes, size_t length) { return takechunk(b, bytes, length); },
-          [&](unsigned long long length) { return takehole(b, length); })) {
+          fd, [&](const unsigned char *bytes, size_t length) { takechunk(b, bytes, length); },
+          [&](unsigned long long length) { takehole(b, length); })) {
     return false;
   }
   if (b.ctrlZ && b.restHasText) {

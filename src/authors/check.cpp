@@ -25,25 +25,16 @@
 #include "src/questionfile/linerules.h"
 #include "src/questionfile/questionfile.h"
 #include "text/output.h"
-
-void (*checkhook)(const char *name) = nullptr;
+#include "text/reasons.h"
 
 namespace authors {
 namespace {
 
-// The German reason for a file that cannot be checked.
+// The German reason for a file that cannot be opened: the program's own words where they say
+// it all, else that it cannot be read.
 std::string whynot(int error) {
-  switch (error) {
-    case ENOENT:
-      return "Datei nicht gefunden";
-    case EACCES:
-    case EPERM:
-      return "keine Leserechte";
-    case EISDIR:
-      return "ist ein Ordner, keine Datei";
-    default:
-      return "nicht lesbar";
-  }
+  const bool said = error == ENOENT || error == EACCES || error == EPERM;
+  return said ? console::reasonof(error) : "nicht lesbar";
 }
 
 // A descriptor of what comes on standard input, read from its start: the input itself when it
@@ -93,7 +84,7 @@ Report checkone(const char *name, const Tcheckoptions &options) {
   findings.quiet = options.quiet;
   auto failed = [&](const std::string &why) {
     findings = Findings();  // a file that could not be read through is judged by that alone
-    findings.add(0, kFehler, why);
+    findings.fault(0, why);
     report.status = kCheckFaults;
     report.questions = report.classes = 0;
     return report;
@@ -103,9 +94,9 @@ Report checkone(const char *name, const Tcheckoptions &options) {
   int fd = input ? standardinput() : open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return failed(whynot(errno));
   struct stat status;
-  const bool known = fstat(fd, &status) == 0;
-  if (!known || !S_ISREG(status.st_mode)) {
-    const bool folder = known && S_ISDIR(status.st_mode);
+  Tidentity opened;
+  if (!identify(fd, opened)) {
+    const bool folder = fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
     close(fd);
     return failed(folder ? kIsAFolder : kNotAPlainFile);
   }
@@ -117,10 +108,8 @@ Report checkone(const char *name, const Tcheckoptions &options) {
                               " wurde w\xC3\xA4hrend der Pr\xC3\xBC"
                               "fung ver\xC3\xA4ndert";
   if (dat == nullptr) {
-    struct stat now;
-    const bool same = bytesfd >= 0 && fstat(bytesfd, &now) == 0 && now.st_size == status.st_size &&
-                      now.st_mtim.tv_sec == status.st_mtim.tv_sec &&
-                      now.st_mtim.tv_nsec == status.st_mtim.tv_nsec;
+    Tidentity now;
+    const bool same = bytesfd >= 0 && identify(bytesfd, now) && sameidentity(opened, now);
     if (bytesfd >= 0) close(bytesfd);
     if (bytesfd < 0) close(fd);
     return failed(same ? "nicht lesbar" : changed);
@@ -128,8 +117,8 @@ Report checkone(const char *name, const Tcheckoptions &options) {
   Quiz quiz;
   Rules rules(findings);
   quiz.listener = &rules;
-  Recentlines recent;
-  Faultcontext faults{&findings, &recent};
+  RecentLines recent;
+  FaultContext faults{&findings, &recent};
   Tfilecheck startup;
   startup.report = addfault;
   startup.context = &faults;
@@ -153,7 +142,6 @@ Report checkone(const char *name, const Tcheckoptions &options) {
     shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
     read = checkbytes(bytesfd, utf8, shown, findings);
   }
-  if (checkhook) checkhook(name);
   const Tfilestate state = filestate(dat);
   close(bytesfd);
   closequestionfile(dat);
@@ -201,8 +189,4 @@ int checkquizzes(const std::vector<const char *> &names, const Tcheckoptions &op
   }
   if (options.json) put(out, "\n],\"status\":" + std::to_string(status) + "}\n");
   return status;
-}
-
-int checkquiz(const char *name, FILE *out) {
-  return checkquizzes({name}, Tcheckoptions(), out);
 }

@@ -10,56 +10,57 @@
 namespace authors {
 namespace {
 
+// A fault where it was noticed, and where the fix is when that is another line.
+struct Placed {
+  long line;
+  std::string text;  // UTF-8
+  long noticed = 0;
+};
+
 // Where the reader notices a fault later than its cause, the finding goes to the line to fix,
 // with the line where it was noticed as a note. `lineat` gives the text of a line near it.
 template <typename Lineat>
-void pointfault(Finding &f, Lineat lineat) {
-  char orEnd[kReasonSize], answer[kReasonSize], none[kReasonSize];
-  faultreason(kAnswerOrEndExpected, orEnd);
-  faultreason(kAnswerExpected, answer);
-  faultreason(kQuestionWithoutAnswers, none);
-  const std::string answerOrEnd = console::cp437ToUtf8(orEnd);
-  const std::string answerExpected = console::cp437ToUtf8(answer);
-  const std::string withoutAnswers = console::cp437ToUtf8(none);
-  if (f.line < 2) return;
-  const std::string text = lineat(f.line);
-  if (f.text == answerOrEnd && !text.empty() && blank(text)) {
-    f.text =
+Placed placefault(long line, Tfault fault, Lineat lineat) {
+  char reason[kReasonSize];
+  faultreason(fault, reason);
+  Placed placed{line, console::cp437ToUtf8(reason)};
+  if (line < 2) return placed;
+  const std::string text = lineat(line);
+  if (fault == kAnswerOrEndExpected && !text.empty() && blank(text)) {
+    placed.text =
         "die Zeile enth\xC3\xA4lt nur Leerzeichen: eine Leerzeile, die die Antworten "
         "beendet, muss ganz leer sein";
-  } else if (f.text == answerOrEnd && f.line > 2 && lineat(f.line - 1).empty() &&
-             !lineat(f.line - 2).empty() && lineat(f.line - 2)[0] == '!') {
-    f.noticed = f.line;
-    f.line -= 2;
-    f.text = "der Antwort fehlt ihre Klassenzeile: die Leerzeile darunter (Zeile " +
-             std::to_string(f.line + 1) +
-             ") gilt als ihre leere Klassenzeile und beendet die Antworten nicht";
-  } else if ((f.text == answerExpected && text.empty()) || f.text == withoutAnswers) {
+  } else if (fault == kAnswerOrEndExpected && line > 2 && lineat(line - 1).empty() &&
+             !lineat(line - 2).empty() && lineat(line - 2)[0] == '!') {
+    placed = {line - 2,
+              "der Antwort fehlt ihre Klassenzeile: die Leerzeile darunter (Zeile " +
+                  std::to_string(line - 1) +
+                  ") gilt als ihre leere Klassenzeile und beendet die Antworten nicht",
+              line};
+  } else if ((fault == kAnswerExpected && text.empty()) || fault == kQuestionWithoutAnswers) {
     // A question line with nothing under it: most often a comment that begins with '?'.
-    const long question = f.text == withoutAnswers ? f.line : f.line - 1;
-    if (f.line != question) f.noticed = f.line;
-    f.line = question;
-    f.text =
-        "die Zeile beginnt mit '?' und z\xC3\xA4hlt deshalb als Frage, hat aber keine "
-        "Antwort: eine Zeile, die mit '?' beginnt, ist nie ein Kommentar";
+    const long question = fault == kQuestionWithoutAnswers ? line : line - 1;
+    placed = {question,
+              "die Zeile beginnt mit '?' und z\xC3\xA4hlt deshalb als Frage, hat aber keine "
+              "Antwort: eine Zeile, die mit '?' beginnt, ist nie ein Kommentar",
+              question != line ? line : 0};
   }
+  return placed;
 }
 
 }  // namespace
 
-void addfault(void *context, long line, const char *reason) {
-  const Faultcontext &faults = *static_cast<const Faultcontext *>(context);
-  const Recentlines &recent = *faults.recent;
-  Finding f{line, 0, kFehler, "", console::cp437ToUtf8(reason), 0, {}, 0};
-  pointfault(f, [&](long at) -> std::string {
+void addfault(void *context, long line, Tfault fault) {
+  const FaultContext &faults = *static_cast<const FaultContext *>(context);
+  const RecentLines &recent = *faults.recent;
+  const Placed placed = placefault(line, fault, [&](long at) -> std::string {
     const long back = recent.number - at;
     return back == 0   ? recent.current
            : back == 1 ? recent.previous
            : back == 2 ? recent.before
                        : "";
   });
-  Finding *added = faults.findings->add(f.line, kFehler, f.text);
-  if (added != nullptr) added->noticed = f.noticed;
+  faults.findings->fault(placed.line, placed.text, placed.noticed);
 }
 
 }  // namespace authors

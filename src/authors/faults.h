@@ -4,17 +4,18 @@
 
 #include "src/authors/findings.h"
 #include "src/authors/quiz.h"
+#include "src/questionfile/linefault.h"
 
 namespace authors {
 
 // What a fault of the line rules needs to point where the fix is.
-struct Faultcontext {
+struct FaultContext {
   Findings *findings;
-  const Recentlines *recent;
+  const RecentLines *recent;
 };
 
-// The report function of the line rules (Tfilecheck), with a Faultcontext: takes one fault into
+// The report function of the line rules (Tfilecheck), with a FaultContext: takes one fault into
 // the findings, pointed where the fix is.
-void addfault(void *context, long line, const char *reason);
+void addfault(void *context, long line, Tfault fault);
 
 }  // namespace authors

@@ -18,22 +18,21 @@ bool Findings::silenced(long line, const std::string &id) const {
   return false;
 }
 
-Finding *Findings::add(long line, int column, Kind kind, const std::string &id,
-                       const std::string &text) {
-  if ((quiet && kind == kHinweis) || silenced(line, id)) return nullptr;
+void Findings::add(long line, int column, Kind kind, const std::string &id, const std::string &text,
+                   long noticed) {
+  if ((quiet && kind == kHinweis) || silenced(line, id)) return;
   auto key = std::make_tuple(static_cast<int>(kind), id, text);
   auto found = seen.find(key);
   if (found != seen.end() && found->second < list.size()) {
     Finding &first = list[found->second];
-    if (first.line == line) return nullptr;  // one name written twice on a line
+    if (first.line == line) return;  // one name written twice on a line
     if (first.alsoAt.size() < kPlacesNamed) first.alsoAt.push_back(line);
     ++first.repeats;
-    return nullptr;
+    return;
   }
   seen[key] = list.size();
-  list.push_back({line, column, kind, id, text, 0, {}, 0});
+  list.push_back({line, column, kind, id, text, noticed, {}, 0});
   if (list.size() >= 2 * kMostListed) keepfirst();
-  return list.size() > 0 ? &list.back() : nullptr;
 }
 
 void Findings::keepfirst() {

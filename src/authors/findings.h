@@ -50,18 +50,22 @@ struct Findings {
   std::map<std::tuple<int, std::string, std::string>, size_t> seen;
 
   bool silenced(long line, const std::string &id) const;
-  Finding *add(long line, int column, Kind kind, const std::string &id, const std::string &text);
-  Finding *add(long line, Kind kind, const std::string &text) {
-    return add(line, 0, kind, "", text);
+  // Takes a finding in, unless it is silenced, a Hinweis under `quiet`, or one already in at
+  // another line (then a further place of that one). `noticed` is the line where the reader
+  // noticed it, when that is another line: passed in, for the list may be cut and sorted here.
+  void add(long line, int column, Kind kind, const std::string &id, const std::string &text,
+           long noticed = 0);
+  void fault(long line, const std::string &text, long noticed = 0) {
+    add(line, 0, kFehler, "", text, noticed);
   }
-  Finding *warn(long line, const char *id, const std::string &text) {
-    return add(line, 0, kWarnung, id, text);
+  void warn(long line, const char *id, const std::string &text) {
+    add(line, 0, kWarnung, id, text);
   }
-  Finding *warnat(long line, int column, const char *id, const std::string &text) {
-    return add(line, column, kWarnung, id, text);
+  void warnat(long line, int column, const char *id, const std::string &text) {
+    add(line, column, kWarnung, id, text);
   }
-  Finding *note(long line, int column, const char *id, const std::string &text) {
-    return add(line, column, kHinweis, id, text);
+  void note(long line, int column, const char *id, const std::string &text) {
+    add(line, column, kHinweis, id, text);
   }
 
   // In line order, and only the first kMostListed listed.

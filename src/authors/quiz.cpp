@@ -141,7 +141,7 @@ uint64_t takersof(const Quiz &quiz, std::string_view name) {
 }
 
 // Empty lines where no block is open change nothing but the count, and are passed over in runs.
-bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &recent) {
+bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, RecentLines &recent) {
   Lines &lines = quiz.lines;
   // The questions whose blocks are still being read; each is loaded once its reach is read,
   // and the lines that only it needed are let go, so that the memory stays that of a few

@@ -106,11 +106,11 @@ struct Control {
   unsigned char byte;
 };
 
-class Quizlistener;
+class QuizListener;
 
 // The file as the check has read it so far.
 // Line indexes, each once, in order. They come nearly in order: most go at the end.
-class Lineset {
+class LineSet {
  public:
   void insert(size_t i) {
     if (lines_.empty() || i > lines_.back()) {
@@ -130,7 +130,7 @@ struct Quiz {
   Lines lines;
   std::vector<ClassName> classes;
   std::vector<Question> questions;
-  Lineset inQuestion;             // the line indexes read as part of a question block
+  LineSet inQuestion;             // the line indexes read as part of a question block
   std::vector<Control> controls;  // the first of each shown line
   // The classes that a name can credit (strcompare's rule), found a byte of the name at a
   // time: for each place in a kept class name and each byte there, the classes whose kept name
@@ -141,14 +141,14 @@ struct Quiz {
   size_t longest = 0;                           // the longest kept name
   Span spans[kMaxAnswers][kMaxNamesPerAnswer];  // of the question being checked, by slot
   size_t moreControls = 0;                      // beyond the first ones
-  Quizlistener *listener = nullptr;             // told of each question as it is read
+  QuizListener *listener = nullptr;             // told of each question as it is read
 };
 
 // What the reading hands on as it goes, so that a question is checked while its lines are
 // still kept.
-class Quizlistener {
+class QuizListener {
  public:
-  virtual ~Quizlistener() = default;
+  virtual ~QuizListener() = default;
   // A line that opens a question.
   virtual void questionline(long line) = 0;
   // A comment line that silences rule ids; above the first question it holds for the file.
@@ -158,14 +158,14 @@ class Quizlistener {
 };
 
 // The line being read and the two before it, for a fault that the line rules find there.
-struct Recentlines {
+struct RecentLines {
   long number = 0;
   std::string current, previous, before;
 };
 
 // Every line of the file as the program reads it, each fed to `check` on the way; what is kept
 // of them, as Lines says. False on a read error.
-bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &recent);
+bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, RecentLines &recent);
 
 // The fields of a ';'-separated line by the program's splitting rule, at most `most`, with the
 // column each begins in.

@@ -166,13 +166,13 @@ bool checkclassesbelow(const Quiz &quiz, const std::vector<std::string> &unknown
 }
 
 // The findings that follow from one wrong line 1 become further places of the one on line 1.
-void foldintoline1(Findings &findings, const char *cause) {
+void foldintoline1(Findings &findings, const char *id) {
   auto first = std::find_if(findings.list.begin(), findings.list.end(),
-                            [&](const Finding &f) { return f.id == cause; });
+                            [&](const Finding &f) { return f.id == id; });
   if (first == findings.list.end()) return;
   const size_t keep = static_cast<size_t>(first - findings.list.begin());
   std::vector<Finding> left;
-  Finding cause_ = *first;
+  Finding cause = *first;
   for (size_t i = 0; i < findings.list.size(); ++i) {
     const Finding &f = findings.list[i];
     const bool follows = f.id == "name-ohne-klasse" || f.id == "klasse-ohne-punkte" ||
@@ -182,15 +182,13 @@ void foldintoline1(Findings &findings, const char *cause) {
       left.push_back(f);
       continue;
     }
-    for (long line : std::vector<long>(1, f.line)) {
-      if (line != cause_.line && cause_.alsoAt.size() < kPlacesNamed &&
-          std::find(cause_.alsoAt.begin(), cause_.alsoAt.end(), line) == cause_.alsoAt.end()) {
-        cause_.alsoAt.push_back(line);
-      }
+    if (f.line != cause.line && cause.alsoAt.size() < kPlacesNamed &&
+        std::find(cause.alsoAt.begin(), cause.alsoAt.end(), f.line) == cause.alsoAt.end()) {
+      cause.alsoAt.push_back(f.line);
     }
-    cause_.repeats += 1 + f.repeats;
+    cause.repeats += 1 + f.repeats;
   }
-  left.push_back(cause_);
+  left.push_back(cause);
   findings.list.swap(left);
   findings.keepfirst();
 }
@@ -324,27 +322,25 @@ void checkline1(const Quiz &quiz, const std::vector<std::string> &unknown, Findi
 // The dialogue shows the answers up to the first empty one: the rest can neither be seen nor
 // chosen. A text of blanks alone shows as nothing.
 void checkemptytexts(const Question &question, Findings &findings) {
-  {
-    if (blank(question.text)) {
-      findings.warn(question.line, "leere-frage",
-                    question.text.empty() ? "die Frage hat keinen Text"
-                                          : "die Frage besteht nur aus Leerzeichen");
-    }
-    for (size_t k = 0; k < question.slots.size(); ++k) {
-      const Answer &answer = question.slots[k];
-      if (answer.line == 0) continue;
-      if (!answer.text.empty()) {
-        if (blank(answer.text)) {
-          findings.warn(answer.line, "leere-antwort", "die Antwort besteht nur aus Leerzeichen");
-        }
-        continue;
+  if (blank(question.text)) {
+    findings.warn(question.line, "leere-frage",
+                  question.text.empty() ? "die Frage hat keinen Text"
+                                        : "die Frage besteht nur aus Leerzeichen");
+  }
+  for (size_t k = 0; k < question.slots.size(); ++k) {
+    const Answer &answer = question.slots[k];
+    if (answer.line == 0) continue;
+    if (!answer.text.empty()) {
+      if (blank(answer.text)) {
+        findings.warn(answer.line, "leere-antwort", "die Antwort besteht nur aus Leerzeichen");
       }
-      findings.warn(answer.line, "leere-antwort",
-                    k == 0 || k + 1 == question.slots.size()
-                        ? "die Antwort ist leer"
-                        : "die Antwort ist leer: die folgenden Antworten werden nicht "
-                          "angezeigt und k\xC3\xB6nnen nicht gew\xC3\xA4hlt werden");
+      continue;
     }
+    findings.warn(answer.line, "leere-antwort",
+                  k == 0 || k + 1 == question.slots.size()
+                      ? "die Antwort ist leer"
+                      : "die Antwort ist leer: die folgenden Antworten werden nicht "
+                        "angezeigt und k\xC3\xB6nnen nicht gew\xC3\xA4hlt werden");
   }
 }
 
@@ -413,17 +409,15 @@ int promptrow(const Question &question) {
 void checklayout(const Quiz &quiz, const Question &question, Findings &findings) {
   const int classes = static_cast<int>(quiz.classes.size());
   const int firstResultsRow = firstresultsrow(classes);
-  {
-    int row = promptrow(question);
-    if (row < firstResultsRow) return;
-    findings.warn(question.line, "frage-zu-lang",
-                  "die Frage reicht mit ihren Antworten und der Eingabe bis Bildschirmzeile " +
-                      std::to_string(row) + ", die Ergebnisliste beginnt bei " +
-                      number(classes, "Klasse", "Klassen") + " schon in Bildschirmzeile " +
-                      std::to_string(firstResultsRow) +
-                      ": die Frage \xC3\xBC"
-                      "berschreibt einen Teil der Ergebnisse");
-  }
+  int row = promptrow(question);
+  if (row < firstResultsRow) return;
+  findings.warn(question.line, "frage-zu-lang",
+                "die Frage reicht mit ihren Antworten und der Eingabe bis Bildschirmzeile " +
+                    std::to_string(row) + ", die Ergebnisliste beginnt bei " +
+                    number(classes, "Klasse", "Klassen") + " schon in Bildschirmzeile " +
+                    std::to_string(firstResultsRow) +
+                    ": die Frage \xC3\xBC"
+                    "berschreibt einen Teil der Ergebnisse");
 }
 
 void checkrepeats(const Quiz &quiz, Findings &findings) {
@@ -466,44 +460,42 @@ void checkcontrols(const Quiz &quiz, Findings &findings) {
 void notedesign(const Quiz &quiz, const Question &question, std::vector<uint64_t> &always,
                 uint64_t &credited, Findings &findings) {
   if (always.empty()) always.assign(quiz.classes.size(), ~uint64_t{0});
-  {
-    // At most kMaxAnswers: the loader stops there.
-    const Answer *answers[kMaxAnswers];
-    uint64_t credits[kMaxAnswers];
-    size_t count = 0;
-    for (const Answer &answer : question.slots) {
-      if (answer.line != 0) answers[count++] = &answer;
+  // At most kMaxAnswers: the loader stops there.
+  const Answer *answers[kMaxAnswers];
+  uint64_t credits[kMaxAnswers];
+  size_t count = 0;
+  for (const Answer &answer : question.slots) {
+    if (answer.line != 0) answers[count++] = &answer;
+  }
+  if (count == 1) {
+    findings.note(question.line, 0, "eine-antwort",
+                  "die Frage hat nur eine Antwort: es gibt nichts zu w\xC3\xA4hlen");
+  }
+  for (size_t a = 0; a < count; ++a) {
+    // The point of a name goes to the first of its classes in the list's order at the time;
+    // for these hints, to the first in line 1.
+    uint64_t classes = 0;
+    for (uint64_t mask : answers[a]->takers) classes |= mask & (~mask + 1);
+    for (uint64_t each = classes; each != 0; each &= each - 1) {
+      const size_t c = firstclass(each);
+      always[c] &= classes & ~(uint64_t{1} << c);
     }
-    if (count == 1) {
-      findings.note(question.line, 0, "eine-antwort",
-                    "die Frage hat nur eine Antwort: es gibt nichts zu w\xC3\xA4hlen");
-    }
-    for (size_t a = 0; a < count; ++a) {
-      // The point of a name goes to the first of its classes in the list's order at the time;
-      // for these hints, to the first in line 1.
-      uint64_t classes = 0;
-      for (uint64_t mask : answers[a]->takers) classes |= mask & (~mask + 1);
-      for (uint64_t each = classes; each != 0; each &= each - 1) {
-        const size_t c = firstclass(each);
-        always[c] &= classes & ~(uint64_t{1} << c);
-      }
-      credited |= classes;
-      credits[a] = classes;
-    }
-    if (count > 1 &&
-        std::all_of(credits, credits + count, [&](uint64_t c) { return c == credits[0]; })) {
-      findings.note(question.line, 0, "keine-wahl",
-                    "alle Antworten der Frage bringen denselben Klassen Punkte: die Wahl "
-                    "\xC3\xA4ndert nichts");
-    }
-    for (size_t a = 0; a < count; ++a) {
-      for (size_t b = 0; b < a; ++b) {
-        if (answers[a]->text != answers[b]->text) continue;
-        findings.note(answers[a]->line, 0, "antwort-doppelt",
-                      "dieselbe Antwort steht in dieser Frage schon in Zeile " +
-                          std::to_string(answers[b]->line));
-        break;
-      }
+    credited |= classes;
+    credits[a] = classes;
+  }
+  if (count > 1 &&
+      std::all_of(credits, credits + count, [&](uint64_t c) { return c == credits[0]; })) {
+    findings.note(question.line, 0, "keine-wahl",
+                  "alle Antworten der Frage bringen denselben Klassen Punkte: die Wahl "
+                  "\xC3\xA4ndert nichts");
+  }
+  for (size_t a = 0; a < count; ++a) {
+    for (size_t b = 0; b < a; ++b) {
+      if (answers[a]->text != answers[b]->text) continue;
+      findings.note(answers[a]->line, 0, "antwort-doppelt",
+                    "dieselbe Antwort steht in dieser Frage schon in Zeile " +
+                        std::to_string(answers[b]->line));
+      break;
     }
   }
 }

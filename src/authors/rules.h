@@ -14,7 +14,7 @@ namespace authors {
 
 // Listens to the reading: silencers and question lines go to the findings, each question read
 // is checked at once, and what the checks of the whole file need of it is gathered.
-class Rules : public Quizlistener {
+class Rules : public QuizListener {
  public:
   explicit Rules(Findings &findings) : findings_(findings) {}
   void questionline(long line) override { findings_.questionseen(line); }

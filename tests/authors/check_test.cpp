@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "src/questionfile/fileidentity.h"
 #include "tests/harness.h"
 
 namespace {
@@ -25,16 +26,24 @@ struct Checked {
   std::string summary;
 };
 
-// Checks `path`; every line of the report must begin with the name it was given.
-Checked check(const std::string &path) {
+// The check's report on `path` as text, and its status.
+std::string report(const std::string &path, int *status = nullptr,
+                   const Tcheckoptions &options = Tcheckoptions()) {
   char *text = nullptr;
   size_t size = 0;
   FILE *out = open_memstream(&text, &size);
-  Checked checked;
-  checked.status = checkquiz(path.c_str(), out);
+  const int got = checkquizzes({path.c_str()}, options, out);
+  if (status != nullptr) *status = got;
   std::fclose(out);
-  std::istringstream lines(std::string(text, size));
+  std::string report(text, size);
   std::free(text);
+  return report;
+}
+
+// Checks `path`; every line of the report must begin with the name it was given.
+Checked check(const std::string &path) {
+  Checked checked;
+  std::istringstream lines(report(path, &checked.status));
   std::string line;
   while (std::getline(lines, line)) {
     EXPECT_EQ(0u, line.find(path + ":")) << line;
@@ -339,16 +348,10 @@ TEST(Check, AColumnCountsTheCharactersBeforeIt) {
       for (int i = 0; i < times; ++i) line += c.before;
       folder.write("c.dat", "Nord;Ost\n?Wohin\n" + line + c.at + "\xC3\xA4 Ende\nNord\n");
       const std::string column = std::to_string(2 + times * c.characters);
-      char *text = nullptr;
-      size_t size = 0;
-      FILE *out = open_memstream(&text, &size);
-      checkquiz("c.dat", out);
-      std::fclose(out);
-      const std::string report(text, size);
-      std::free(text);
-      EXPECT_NE(std::string::npos, report.find("c.dat:3:" + column + ": " + c.finding))
+      const std::string text = report("c.dat");
+      EXPECT_NE(std::string::npos, text.find("c.dat:3:" + column + ": " + c.finding))
           << c.before << " " << times << " times:\n"
-          << report;
+          << text;
     }
   }
 }
@@ -505,20 +508,34 @@ TEST(Check, TheDesignHintsNameTheQuestionsThatOfferNoChoice) {
   EXPECT_EQ(kCheckClean, checked.status);
 }
 
-// A file that changes between its reading and its verdict is not judged by what was read.
+// The reads of the check at which the file is changed, counted from 1; 0 for none.
+int changeAtRead = 0;
+int readsSoFar = 0;
+
+void changeTheFile() {
+  if (++readsSoFar != changeAtRead) return;
+  FILE *file = std::fopen("q.dat", "a");
+  std::fputs("?Neu\n", file);
+  std::fclose(file);
+}
+
+// A file that changes while it is checked, at any of its reads, is not judged by what was read.
 TEST(Check, AFileChangedDuringTheCheckIsAFault) {
   harness::ScratchFolder folder;
-  folder.write("q.dat", "Nord;Ost\n?Wohin?\n!Hoch\nNord\n!Weit\nOst\n");
-  checkhook = [](const char *name) {
-    FILE *file = std::fopen(name, "a");
-    std::fputs("?Neu\n", file);
-    std::fclose(file);
-  };
-  Checked checked = check("q.dat");
-  checkhook = nullptr;
-  EXPECT_EQ(std::vector<std::string>{" Fehler: q.dat wurde während der Prüfung verändert"},
-            checked.findings);
-  EXPECT_EQ(kCheckFaults, checked.status);
+  void (*const before)() = whilereading;
+  whilereading = changeTheFile;
+  for (changeAtRead = 1;; ++changeAtRead) {
+    folder.write("q.dat", "Nord;Ost\n?Wohin?\n!Hoch\nNord\n!Weit\nOst\n");
+    readsSoFar = 0;
+    Checked checked = check("q.dat");
+    if (readsSoFar < changeAtRead) break;  // every read has had its turn
+    EXPECT_EQ(std::vector<std::string>{" Fehler: q.dat wurde während der Prüfung verändert"},
+              checked.findings)
+        << "changed at read " << changeAtRead;
+    EXPECT_EQ(kCheckFaults, checked.status);
+  }
+  whilereading = before;
+  EXPECT_GT(changeAtRead, 2);
 }
 
 TEST(Check, TheSampleQuizIsClean) {
