@@ -41,9 +41,9 @@ std::string report(const std::string &path, int *status = nullptr,
 }
 
 // Checks `path`; every line of the report must begin with the name it was given.
-Checked check(const std::string &path) {
+Checked check(const std::string &path, const Tcheckoptions &options = Tcheckoptions()) {
   Checked checked;
-  std::istringstream lines(report(path, &checked.status));
+  std::istringstream lines(report(path, &checked.status, options));
   std::string line;
   while (std::getline(lines, line)) {
     EXPECT_EQ(0u, line.find(path + ":")) << line;
@@ -318,6 +318,29 @@ TEST(Check, QuestionsBeyondTheLimitAreOneFault) {
       "3002: Fehler: mehr als 500 Fragen (und 1 weitere Stelle: Zeile 3008)"};
   EXPECT_EQ(expected, checked.findings);
   EXPECT_EQ(kCheckFaults, checked.status);
+}
+
+// The list is cut to its first 1,000 findings by line when it reaches 2,000: a fault added at
+// that moment, and cut, leaves its "noticed here" line on no other finding. 1,999 names that
+// credit nothing come first, then an answer whose class line is missing, noticed two lines on.
+TEST(Check, AFindingNoticedElsewhereKeepsItsNoticeThroughTheCut) {
+  harness::ScratchFolder folder;
+  std::string text = "K\n";
+  for (int name = 0; name < 1999;) {
+    text += "?F" + std::to_string(name) + "\n";
+    for (int answer = 0; answer < 7 && name < 1999; ++answer) {
+      text += "!x" + std::to_string(answer) + "\n";
+      for (int k = 0; k < 13 && name < 1999; ++k, ++name) text += "a" + std::to_string(name) + ";";
+      text += "\n";
+    }
+    text += "\n";
+  }
+  folder.write("q.dat", text + "?G\n!a\nK\n!b\n\n?H\n!c\nK\n");
+  Tcheckoptions quiet;
+  quiet.quiet = true;  // no Hinweis counts towards the cut
+  Checked checked = check("q.dat", quiet);
+  EXPECT_EQ(std::vector<std::string>{}, checked.notes);
+  EXPECT_EQ(" 1 Fehler, 1999 Warnungen, 24 Fragen, 1 Klasse", checked.summary);
 }
 
 // The column of a character is counted in characters, whatever stands before it on the line:
