@@ -3,7 +3,9 @@
 // what the classes can reach, the summary and the status.
 #include "src/authors/check.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -306,6 +308,57 @@ TEST(Check, EachFindingNamesItsLine) {
   }
 }
 
+// The slips of a few lines, each where the check finds it, and what it must not claim.
+TEST(Check, EachSlipOnAFewLines) {
+  const struct {
+    const char *what;
+    std::string bytes;
+    std::vector<std::string> findings;
+  } cases[] = {
+      {"a name in other case, its umlaut folded too",
+       "\xC3\x9C"
+       "bermut;Ost\n?Wohin\n!a\n\xC3\xBC"
+       "bermut\n!b\nOst\n",
+       {"1:1: Warnung: keine Antwort bringt der Klasse 'Übermut' einen Punkt [klasse-ohne-punkte]",
+        "4:1: Warnung: der Name 'übermut' passt zu keiner Klasse in Zeile 1 und bringt keinen "
+        "Punkt; vielleicht gemeint: 'Übermut' (abweichende Groß-/Kleinschreibung) "
+        "[name-ohne-klasse]"}},
+      // 19 characters are kept whole: too wide for the results' column, but not cut.
+      {"a class name of 19 characters",
+       "Neunzehn Zeichen la;Ost\n?Wohin\n!a\nNeunzehn Zeichen la\n!b\nOst\n",
+       {"1:1: Warnung: der Klassenname 'Neunzehn Zeichen la' hat 19 Zeichen: ab 15 Zeichen ragt "
+        "der Eintrag in der Ergebnisliste in die nächste Spalte [klasse-zu-breit]"}},
+      // The dialogue shows the first answer whatever it holds, and the ones after it.
+      {"an empty first answer",
+       "Nord;Ost\n?Wohin\n!\nNord\n!Weit\nOst\n",
+       {"3: Warnung: die Antwort ist leer [leere-antwort]"}},
+      {"a tab in a question and in an answer",
+       "Nord;Ost\n?Wo\thin\n!Ho\tch\nNord\n!b\nOst\n",
+       {"2:4: Warnung: das Steuerzeichen \\x09 wird als '○' angezeigt (und 1 weitere Stelle: "
+        "Zeile 3) [steuerzeichen]"}},
+      {"a control character on line 1",
+       "Nord\x01;Ost\n?Wohin\n!a\nNord\x01\n!b\nOst\n",
+       {"1:5: Warnung: das Steuerzeichen \\x01 wird als '☺' angezeigt [steuerzeichen]"}},
+      // The rest of the line it stands in is lost, and each line after it.
+      {"a Ctrl-Z inside a line",
+       "Nord;Ost\n?Wohin?\n!Hoch\nNord\n!Weit\nOst\x1Amehr\n?Neu\n!Ja\nNord\n",
+       {"6:4: Warnung: ein Strg-Z (\\x1A) beendet hier die Datei für das Programm: 4 Zeilen "
+        "danach mit 1 Frage werden nie gelesen [strg-z]"}},
+      {"a Latin-1 sharp s alone",
+       "Nord;Ost\n?Gro\xDF?\n!a\nNord\n!b\nOst\n",
+       {"2:5: Warnung: die Datei ist nicht UTF-8-kodiert; ihre Umlaute sehen nach Latin-1 oder "
+        "Windows-1252 aus und werden falsch angezeigt: bitte die Datei als UTF-8 speichern "
+        "[kodierung]"}},
+  };
+  for (const auto &c : cases) {
+    harness::ScratchFolder folder;
+    folder.write("q.dat", c.bytes);
+    Checked checked = check("q.dat");
+    EXPECT_EQ(c.findings, checked.findings) << c.what;
+    EXPECT_EQ(kCheckWarnings, checked.status) << c.what;
+  }
+}
+
 // The questions beyond the 500th are one fault, listed once; their answers are no answers
 // outside a question.
 TEST(Check, QuestionsBeyondTheLimitAreOneFault) {
@@ -391,6 +444,26 @@ TEST(Check, AFileThatCannotBeReadIsAFault) {
   EXPECT_EQ(std::vector<std::string>{" Fehler: Datei nicht gefunden"}, check("fehlt.dat").findings);
   EXPECT_EQ(std::vector<std::string>{" Fehler: ist ein Ordner, keine Datei"},
             check("ordner").findings);
+}
+
+// Standard input is checked from where it stands: a plain file given there after a title
+// read by someone else is the quiz below it.
+TEST(Check, StandardInputIsCheckedFromWhereItStands) {
+  harness::ScratchFolder folder;
+  const std::string title = "Ein Titel\n";
+  folder.write("q.dat", title + "Nord;Ost\n?Wohin?\n!Hoch\nNord\n!Weit\nOst\n");
+  const int saved = dup(STDIN_FILENO);
+  for (const off_t at : {off_t{0}, static_cast<off_t>(title.size())}) {
+    const int fd = open("q.dat", O_RDONLY);
+    ASSERT_EQ(at, lseek(fd, at, SEEK_SET));
+    dup2(fd, STDIN_FILENO);
+    close(fd);
+    Checked checked = check("-");
+    EXPECT_EQ(at == 0 ? kCheckWarnings : kCheckClean, checked.status) << "from byte " << at;
+    EXPECT_EQ(at == 0 ? 1u : 0u, checked.findings.size()) << "from byte " << at;
+  }
+  dup2(saved, STDIN_FILENO);
+  close(saved);
 }
 
 TEST(Check, TheNotesSayWhereEachClassCanScoreAndHowMuch) {
@@ -496,6 +569,16 @@ TEST(Check, ACommentSilencesTheIdsItNamesWhereItStands) {
       {"another id",
        "Nord;Ost\n# typwahl-check: aus frage-doppelt\n" + block1 + block2,
        {1, 5, 11},
+       kCheckWarnings},
+      {"ids after a comma and a blank",
+       "Nord;Ost\n# typwahl-check: aus name-ohne-klasse, klasse-ohne-punkte\n" + block1 + block2,
+       {},
+       kCheckClean},
+      // Below the first question, a comment reaches the block under it and no further.
+      {"one block, not the next",
+       "Nord;Ost\n?Null\n!a\nNord\n!b\nOst\n\n# typwahl-check: aus name-ohne-klasse\n" + block1 +
+           block2,
+       {17},
        kCheckWarnings},
   };
   for (const auto &c : cases) {
