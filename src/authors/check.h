@@ -15,6 +15,9 @@ constexpr int kCheckWarnings = 3;  // Warnungen only
 struct Tcheckoptions {
   bool quiet = false;  // no Hinweise
   bool json = false;   // one JSON document instead of lines
+  // The name under which standard input is reported, as a hook names the staged file it
+  // pipes in; null for "-".
+  const char *inputname = nullptr;
 };
 
 // The name under which standard input is checked.

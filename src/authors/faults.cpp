@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The faults that the program refuses, as the line rules find them, pointed at the line to fix.
+// The faults that the program refuses, as the line rules find them, pointed at the line to fix,
+// each with an id of its own.
 #include "src/authors/faults.h"
 
 #include <string>
@@ -10,57 +11,114 @@
 namespace authors {
 namespace {
 
-// A fault where it was noticed, and where the fix is when that is another line.
-struct Placed {
-  long line;
-  std::string text;  // UTF-8
-  long noticed = 0;
-};
+// Each reason of the line rules, its id.
+const char *faultid(Tfault fault) {
+  switch (fault) {
+    case kLineTooLong:
+      return "zeile-zu-lang";
+    case kTooManyClasses:
+      return "zu-viele-klassen";
+    case kTooManyQuestions:
+      return "zu-viele-fragen";
+    case kTooManyAnswers:
+      return "zu-viele-antworten";
+    case kAnswerTooLong:
+      return "antwort-zu-lang";
+    case kTooManyNames:
+      return "zu-viele-namen";
+    case kNameTooLong:
+      return "name-zu-lang";
+    case kAnswerExpected:
+      return "antwort-erwartet";
+    case kAnswerOrEndExpected:
+      return "antwort-oder-leerzeile";
+    case kQuestionWithoutAnswers:
+      return "frage-ohne-antwort";
+  }
+  return "";
+}
+
+// Blanks and tabs alone: a line that looks empty in an editor.
+bool looksempty(const std::string &text) {
+  return text.find_first_not_of(" \t") == std::string::npos;
+}
+
+constexpr char kWithoutAnswers[] =
+    "die Frage hat keine Antwort (eine Zeile mit '?' am Anfang ist immer eine Frage, nie ein "
+    "Kommentar)";
+
+void withoutanswers(FaultContext &faults, long question, long noticed) {
+  faults.findings->fault(question, "frage-ohne-antwort", kWithoutAnswers,
+                         noticed != question ? noticed : 0);
+}
 
 // Where the reader notices a fault later than its cause, the finding goes to the line to fix,
 // with the line where it was noticed as a note. `lineat` gives the text of a line near it.
 template <typename Lineat>
-Placed placefault(long line, Tfault fault, Lineat lineat) {
-  char reason[kReasonSize];
-  faultreason(fault, reason);
-  Placed placed{line, console::cp437ToUtf8(reason)};
-  if (line < 2) return placed;
-  const std::string text = lineat(line);
-  if (fault == kAnswerOrEndExpected && !text.empty() && blank(text)) {
-    placed.text =
-        "die Zeile enth\xC3\xA4lt nur Leerzeichen: eine Leerzeile, die die Antworten "
-        "beendet, muss ganz leer sein";
+void placefault(FaultContext &faults, long line, Tfault fault, Lineat lineat) {
+  Findings &findings = *faults.findings;
+  const std::string text = line >= 2 ? lineat(line) : std::string("x");
+  const bool answerWanted = fault == kAnswerExpected || fault == kAnswerOrEndExpected;
+  const size_t mark = text.find_first_not_of(" \t");
+  if (fault == kQuestionWithoutAnswers) {
+    withoutanswers(faults, line, line);
+  } else if (fault == kAnswerExpected && looksempty(text)) {
+    // The question line above: the next line with text says what is wrong.
+    faults.waitingQuestion = line - 1;
+    faults.waitingEmpty = line;
+  } else if (fault == kAnswerOrEndExpected && looksempty(text)) {
+    findings.fault(line, "leerzeile-nicht-leer",
+                   std::string("die Zeile enth\xC3\xA4lt nur ") +
+                       (text.find('\t') != std::string::npos ? "Leerzeichen oder Tabulatoren"
+                                                             : "Leerzeichen") +
+                       ": eine Leerzeile, die die Antworten beendet, muss ganz leer sein");
+  } else if (answerWanted && mark > 0 && (text[mark] == '!' || text[mark] == '?')) {
+    const bool tab = text[0] == '\t';
+    findings.fault(line, tab ? "tabulator-am-zeilenanfang" : "leerzeichen-am-zeilenanfang",
+                   std::string(tab ? "Tabulator" : "Leerzeichen") +
+                       " am Zeilenanfang: die Zeile beginnt deshalb nicht mit '" + text[mark] +
+                       "'" + (text[mark] == '!' ? " und ist keine Antwort" : ""));
   } else if (fault == kAnswerOrEndExpected && line > 2 && lineat(line - 1).empty() &&
              !lineat(line - 2).empty() && lineat(line - 2)[0] == '!') {
-    placed = {line - 2,
-              "der Antwort fehlt ihre Klassenzeile: die Leerzeile darunter (Zeile " +
-                  std::to_string(line - 1) +
-                  ") gilt als ihre leere Klassenzeile und beendet die Antworten nicht",
-              line};
-  } else if ((fault == kAnswerExpected && text.empty()) || fault == kQuestionWithoutAnswers) {
-    // A question line with nothing under it: most often a comment that begins with '?'.
-    const long question = fault == kQuestionWithoutAnswers ? line : line - 1;
-    placed = {question,
-              "die Zeile beginnt mit '?' und z\xC3\xA4hlt deshalb als Frage, hat aber keine "
-              "Antwort: eine Zeile, die mit '?' beginnt, ist nie ein Kommentar",
-              question != line ? line : 0};
+    findings.fault(line - 2, "leerzeile-als-klassenzeile",
+                   "der Antwort fehlt ihre Klassenzeile: die Leerzeile darunter (Zeile " +
+                       std::to_string(line - 1) +
+                       ") gilt als ihre leere Klassenzeile und beendet die Antworten nicht",
+                   line);
+  } else {
+    char reason[kReasonSize];
+    faultreason(fault, reason);
+    findings.fault(line, faultid(fault), console::cp437ToUtf8(reason));
   }
-  return placed;
 }
 
 }  // namespace
 
 void addfault(void *context, long line, Tfault fault) {
-  const FaultContext &faults = *static_cast<const FaultContext *>(context);
-  const RecentLines &recent = *faults.recent;
-  const Placed placed = placefault(line, fault, [&](long at) -> std::string {
+  FaultContext &faults = *static_cast<FaultContext *>(context);
+  const RecentLines &recent = faults.recent;
+  placefault(faults, line, fault, [&](long at) -> std::string {
     const long back = recent.number - at;
     return back == 0   ? recent.current
            : back == 1 ? recent.previous
            : back == 2 ? recent.before
                        : "";
   });
-  faults.findings->fault(placed.line, placed.text, placed.noticed);
+}
+
+bool settlefaults(FaultContext &faults, const char *text) {
+  if (faults.waitingQuestion == 0) return false;
+  const bool parted = text != nullptr && text[0] == '!';
+  if (parted) {
+    faults.findings->fault(faults.waitingEmpty, "leerzeile-vor-antwort",
+                           "die Leerzeile trennt die Frage in Zeile " +
+                               std::to_string(faults.waitingQuestion) +
+                               " von ihren Antworten: sie muss weg");
+  } else {
+    withoutanswers(faults, faults.waitingQuestion, faults.waitingEmpty);
+  }
+  faults.waitingQuestion = faults.waitingEmpty = 0;
+  return parted;
 }
 
 }  // namespace authors

@@ -22,7 +22,7 @@ struct Finding {
   long line;   // 0: the file as a whole
   int column;  // 0: the line as a whole
   Kind kind;
-  std::string id;            // the rule's, for silencing it; empty for a Fehler
+  std::string id;            // the rule's, for silencing it (a Fehler cannot be silenced)
   std::string text;          // UTF-8
   long noticed = 0;          // where the reader noticed it, when that is another line
   std::vector<long> alsoAt;  // the first further lines with the same finding
@@ -49,14 +49,14 @@ struct Findings {
   // The same finding on several lines is one, the first, with the others named after it.
   std::map<std::tuple<int, std::string, std::string>, size_t> seen;
 
-  bool silenced(long line, const std::string &id) const;
+  bool silenced(long line, Kind kind, const std::string &id) const;
   // Takes a finding in, unless it is silenced, a Hinweis under `quiet`, or one already in at
   // another line (then a further place of that one). `noticed` is the line where the reader
   // noticed it, when that is another line: passed in, for the list may be cut and sorted here.
   void add(long line, int column, Kind kind, const std::string &id, const std::string &text,
            long noticed = 0);
-  void fault(long line, const std::string &text, long noticed = 0) {
-    add(line, 0, kFehler, "", text, noticed);
+  void fault(long line, const char *id, const std::string &text, long noticed = 0) {
+    add(line, 0, kFehler, id, text, noticed);
   }
   void warn(long line, const char *id, const std::string &text) {
     add(line, 0, kWarnung, id, text);
@@ -83,6 +83,12 @@ struct Findings {
   // The file is read: a silencer below the last question silences nothing.
   void endsilencers();
 };
+
+// Every rule of the check by its id, with the kind of its findings; null for an id that is none.
+// A silencing comment may name those of Warnungen and Hinweise.
+const Kind *kindofrule(const std::string &id);
+// The id nearest to `id` in spelling, for a typo in a silencing comment; empty for none.
+std::string nearestrule(const std::string &id);
 
 // A name from the file, quoted so that blanks at its ends show.
 std::string quoted(const std::string &cp437);
