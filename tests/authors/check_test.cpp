@@ -725,6 +725,30 @@ TEST(Check, AColumnCountsTheCharactersBeforeIt) {
   }
 }
 
+// The findings come in the order of their lines, as a compiler's do, the ones about the whole
+// file worked out last among them; and quiet, a file without Fehler or Warnung is not named.
+TEST(Check, FindingsComeInLineOrderAndQuietACleanFileSaysNothing) {
+  harness::ScratchFolder folder;
+  // Ost can score in one of four questions, the first, which has one answer.
+  folder.write("q.dat",
+               "Nord;Ost;West\n?Eins\n!a\nOst\n\n?Zwei\n!a\nNord\n!b\nWest\n\n?Drei\n!a\nNord\n"
+               "!b\nWest\n\n?Vier\n!a\nWest\n!b\nNord\n");
+  const std::string text = report("q.dat");
+  EXPECT_EQ(0u, text.find("q.dat:1:6: Hinweis: ")) << text;
+  EXPECT_NE(std::string::npos, text.find("\nq.dat:2: Warnung: ")) << text;
+  EXPECT_LT(text.find("q.dat:1:6: Hinweis: "), text.find("q.dat:2: Warnung: ")) << text;
+  Tcheckoptions quiet;
+  quiet.quiet = true;
+  int status = -1;
+  EXPECT_EQ(
+      "q.dat:2: Warnung: die Frage hat nur eine Antwort: es gibt nichts zu wählen "
+      "[eine-antwort]\nq.dat: 0 Fehler, 1 Warnung, 0 Hinweise, 4 Fragen, 3 Klassen\n",
+      report("q.dat", &status, quiet));
+  EXPECT_EQ(kCheckWarnings, status);
+  EXPECT_EQ("", report(fixture("reach.dat"), &status, quiet));
+  EXPECT_EQ(kCheckClean, status);
+}
+
 // A file that cannot be read is one Fehler that says why, as play says it.
 TEST(Check, AFileThatCannotBeReadIsAFault) {
   harness::ScratchFolder folder;
@@ -876,6 +900,11 @@ TEST(Check, ACommentSilencesTheIdsItNamesWhereItStands) {
        "Nord;Ost\n# typwahl-check: aus name-ohne-klasse, klasse-ohne-punkte\n" + block1 + block2,
        {},
        kCheckClean},
+      // The file does not play: no comment hides that.
+      {"a Fehler",
+       "Nord;Ost\n# typwahl-check: aus antwort-oder-leerzeile\n?Eins\n!a\nNord\n!b\nOst\nText\n",
+       {2, 8},
+       kCheckFaults},
       // Below the first question, a comment reaches the block under it and no further.
       {"one block, not the next",
        "Nord;Ost\n?Null\n!a\nNord\n!b\nOst\n\n# typwahl-check: aus name-ohne-klasse\n" + block1 +
