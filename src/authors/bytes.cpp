@@ -300,6 +300,14 @@ void takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
       continue;
     }
     b.lineStart = false;
+    // Printable ASCII between characters, most of a file, changes nothing but the column.
+    const bool between = !(b.utf8 ? b.decoder.inside() : b.lineDecoder.inside());
+    if (byte >= 0x20 && byte < 0x7F && between && b.markLine == 0) {
+      ++b.column;
+      b.atStart = false;
+      b.before = byte;
+      continue;
+    }
     if (b.utf8) {
       takeutf8(b, byte);
     } else {

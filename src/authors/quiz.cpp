@@ -28,7 +28,7 @@ namespace {
 constexpr char kSilencer[] = "# typwahl-check: aus ";
 
 // A comment meant to silence rules, in another form than kSilencer's: other letter case, no
-// blank or no colon, another comment mark.
+// blank or no colon, another comment mark ('#' or '/' leads it).
 bool nearsilencer(const char *text) {
   std::string lower;
   for (const char *p = text; *p != '\0'; ++p) {
@@ -246,7 +246,7 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, FaultContext 
     if (opens) quiz.listener->questionline(number);
     if (std::strncmp(text, kSilencer, sizeof kSilencer - 1) == 0) {
       quiz.listener->silencer(number, text + sizeof kSilencer - 1, questions == 0);
-    } else if (text[0] != '?' && text[0] != '!' && i > 0 && nearsilencer(text)) {
+    } else if ((text[0] == '#' || text[0] == '/') && nearsilencer(text)) {
       quiz.listener->nearsilencer(number);
     }
     const bool inReach = questions > 0 && i <= reach;

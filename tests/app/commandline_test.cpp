@@ -94,6 +94,11 @@ TEST(CommandLine, EachFormHasItsOutputAndStatus) {
       {"--check - <quiz.dat", 3, "-:6:1: Warnung: der Name 'nein'", ""},
       {"--check - <kaputt.dat", 1, "-:3: Fehler: Antwort erwartet", ""},
       {"--check - typwahl.dat <typwahl.dat", 0, "-: 0 Fehler, 0 Warnungen", ""},
+      // A hook names what it pipes in, a file as staged.
+      {"--check --stdin-filename=quiz/a.dat - <quiz.dat", 3,
+       "quiz/a.dat:6:1: Warnung: der Name 'nein'", ""},
+      {"--stdin-filename=a.dat quiz.dat", 2, "",
+       "typwahl: die Option '--stdin-filename' gilt nur mit '--check'"},
       // A usage error is 2 with --check too.
       {"--check --bla quiz.dat", 2, "", "typwahl: unbekannte Option '--bla'\n"},
       {"--check --format=xml quiz.dat", 2, "", "typwahl: unbekanntes Format 'xml'"},
