@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The bytes of a question file as the authors' check reads them, past the line reader: its
-// encoding, a Ctrl-Z with text behind it, and the characters that CP437 lacks.
+// encoding, a Ctrl-Z with text behind it, the characters that CP437 lacks, the control bytes of
+// the lines shown, a byte-order mark inside the file and the characters in names that look like
+// a blank or like nothing.
 #include "src/authors/bytes.h"
 
 #include <sys/stat.h>
@@ -98,7 +100,8 @@ void lookatline(Bytes &b) {
   b.controlSeen = false;
 }
 
-void note(std::vector<std::pair<long, long long>> &lines, long &more, long line, long long column) {
+void keepline(std::vector<std::pair<long, long long>> &lines, long &more, long line,
+              long long column) {
   if (lines.size() < kMostListed) {
     lines.emplace_back(line, column);
   } else {
@@ -130,9 +133,9 @@ void endline(Bytes &b) {
     tellmark(b, '\n');
   } else {
     if (b.lineBad) {
-      note(b.badLines, b.moreBadLines, b.line, b.lineBadColumn);
+      keepline(b.badLines, b.moreBadLines, b.line, b.lineBadColumn);
     } else if (b.lineGood) {
-      note(b.goodLines, b.moreGoodLines, b.line, b.lineGoodColumn);
+      keepline(b.goodLines, b.moreGoodLines, b.line, b.lineGoodColumn);
     }
     b.lineBad = b.lineGood = false;
     b.lineDecoder = utf8::Decoder();

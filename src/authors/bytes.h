@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The authors' check on the bytes of a question file: its encoding, its Ctrl-Z, the characters
-// that CP437 lacks.
+// that CP437 lacks, its control bytes and the characters that hide in names.
 #pragma once
 
 #include <cstddef>
