@@ -46,6 +46,36 @@ Failure unreadable(int error) {
   return {"nicht-lesbar", std::string("nicht lesbar: ") + console::reasonof(error)};
 }
 
+// A failure to keep standard input in the copy the check reads.
+Failure uncopied(int error) {
+  return {"nicht-lesbar", std::string("die Standardeingabe kann nicht zwischengespeichert "
+                                      "werden: ") +
+                              console::reasonof(error)};
+}
+
+// Copies what is left of standard input into `fd`; false on a failure, told in `why`.
+bool copyinput(int fd, Failure &why) {
+  static char buffer[kTextChunk];
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got == 0) return true;
+    if (got < 0) {
+      why = unreadable(errno);
+      return false;
+    }
+    for (ssize_t put = 0; put < got;) {
+      const ssize_t wrote = write(fd, buffer + put, static_cast<size_t>(got - put));
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote < 0) {
+        why = uncopied(errno);
+        return false;
+      }
+      put += wrote;
+    }
+  }
+}
+
 // What comes on standard input as a descriptor that reads it from where it stands: the input
 // itself when it is a plain file at its start, else a copy of it in an unnamed file. -1 on a
 // failure, told in `why`.
@@ -57,45 +87,21 @@ int standardinput(Failure &why) {
     if (fd < 0) why = unreadable(errno);
     return fd;
   }
+  FILE *copy = std::tmpfile();
+  if (copy == nullptr) {
+    why = uncopied(errno);
+    return -1;
+  }
+  int fd = fcntl(fileno(copy), F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) why = uncopied(errno);
+  std::fclose(copy);
   // A copy beyond the limit of a file's size fails with EFBIG instead of ending the process.
   struct sigaction ignore = {}, before;
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, &before);
-  auto copyfailed = [&](int error) {
-    why = {"nicht-lesbar", std::string("die Standardeingabe kann nicht zwischengespeichert "
-                                       "werden: ") +
-                               console::reasonof(error)};
-  };
-  int fd = -1;
-  FILE *copy = std::tmpfile();
-  if (copy == nullptr) {
-    copyfailed(errno);
-  } else {
-    fd = fcntl(fileno(copy), F_DUPFD_CLOEXEC, 3);
-    if (fd < 0) copyfailed(errno);
-    std::fclose(copy);
-  }
-  static char buffer[kTextChunk];
-  while (fd >= 0) {
-    const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got == 0) break;
-    if (got < 0) {
-      why = unreadable(errno);
-      close(fd);
-      fd = -1;
-    }
-    for (ssize_t put = 0; put < got && fd >= 0;) {
-      const ssize_t wrote = write(fd, buffer + put, static_cast<size_t>(got - put));
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote < 0) {
-        copyfailed(errno);
-        close(fd);
-        fd = -1;
-      } else {
-        put += wrote;
-      }
-    }
+  if (fd >= 0 && !copyinput(fd, why)) {
+    close(fd);
+    fd = -1;
   }
   sigaction(SIGXFSZ, &before, nullptr);
   return fd;
