@@ -60,15 +60,7 @@ size_t Findings::count(Kind kind) const {
 void Findings::addsilencer(long line, const std::string &ids, bool wholeFile) {
   if (silences.size() >= kMostListed) return;
   Silence silence{line, wholeFile ? 0 : LONG_MAX, {}};
-  std::string id;
-  for (char c : ids + ",") {
-    if (c == ',' || c == ' ') {
-      if (!id.empty()) silence.ids.insert(id);
-      id.clear();
-    } else {
-      id += c;
-    }
-  }
+  for (const std::string &id : silencedids(ids)) silence.ids.insert(id);
   silences.push_back(silence);
 }
 
@@ -182,6 +174,20 @@ std::string nearestrule(const std::string &id) {
     }
   }
   return nearest;
+}
+
+std::vector<std::string> silencedids(const std::string &ids) {
+  std::vector<std::string> out;
+  std::string id;
+  for (char c : ids + ",") {
+    if (c != ',' && c != ' ') {
+      id += c;
+    } else if (!id.empty()) {
+      out.push_back(id);
+      id.clear();
+    }
+  }
+  return out;
 }
 
 std::string quoted(const std::string &cp437) {

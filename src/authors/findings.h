@@ -84,6 +84,9 @@ struct Findings {
   void endsilencers();
 };
 
+// The ids a silencing comment names after its "aus ", separated by ',' or blanks.
+std::vector<std::string> silencedids(const std::string &ids);
+
 // Every rule of the check by its id, with the kind of its findings; null for an id that is none.
 // A silencing comment may name those of Warnungen and Hinweise.
 const Kind *kindofrule(const std::string &id);

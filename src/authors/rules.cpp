@@ -657,13 +657,7 @@ void Rules::question(const Quiz &quiz, const Question &question) {
 // nothing, and is told.
 void Rules::silencer(long line, const std::string &ids, bool wholeFile) {
   findings_.addsilencer(line, ids, wholeFile);
-  std::string id;
-  for (char c : ids + ",") {
-    if (c != ',' && c != ' ') {
-      id += c;
-      continue;
-    }
-    if (id.empty()) continue;
+  for (const std::string &id : silencedids(ids)) {
     const Kind *kind = kindofrule(id);
     if (kind == nullptr) {
       const std::string near = nearestrule(id);
@@ -677,7 +671,6 @@ void Rules::silencer(long line, const std::string &ids, bool wholeFile) {
                          " meldet einen Fehler, und ein Fehler l\xC3\xA4sst sich nicht "
                          "abschalten");
     }
-    id.clear();
   }
 }
 

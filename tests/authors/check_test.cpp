@@ -749,6 +749,21 @@ TEST(Check, FindingsComeInLineOrderAndQuietACleanFileSaysNothing) {
   EXPECT_EQ(kCheckClean, status);
 }
 
+// In JSON a Fehler has its id, as in text, so that a tool can tell the reasons apart.
+TEST(Check, AFehlerHasItsIdInJson) {
+  harness::ScratchFolder folder;
+  folder.write("q.dat", "Nord;Ost\n?Wohin?\nHoch\n");
+  Tcheckoptions json;
+  json.json = true;
+  int status = -1;
+  const std::string text = report("q.dat", &status, json);
+  EXPECT_NE(std::string::npos,
+            text.find("\"line\":3,\"severity\":\"error\",\"id\":\"antwort-erwartet\""))
+      << text;
+  EXPECT_EQ(std::string::npos, text.find("\"id\":null")) << text;
+  EXPECT_EQ(kCheckFaults, status);
+}
+
 // A file that cannot be read is one Fehler that says why, as play says it.
 TEST(Check, AFileThatCannotBeReadIsAFault) {
   harness::ScratchFolder folder;
