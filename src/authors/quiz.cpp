@@ -152,8 +152,11 @@ void noteunmarked(Quiz &quiz, size_t i, const RecentLines &recent, bool parting)
   UnmarkedRun run{UnmarkedRun::kEmpty, !above.empty() && above[0] == '\t', i - 1, i, i};
   if (above.empty()) {
     run.above = parting ? UnmarkedRun::kParting : UnmarkedRun::kEmpty;
-  } else if (above[0] == '!' || above[0] == '#' || !recent.before.empty()) {
-    return;  // answers after a fault in a block, or under a comment: told as they are
+  } else if (above[0] == '!' || above[0] == '#' ||
+             !(i == 2 || recent.before.empty() || recent.before[0] == '#')) {
+    // Answers under a comment, or after a fault in a block: told as they are. A question
+    // stands under an empty line, a comment or line 1.
+    return;
   } else {
     const size_t mark = above.find_first_not_of(" \t");
     run.above = above.compare(0, 2, "\xA8?") == 0 ? UnmarkedRun::kMarked

@@ -637,6 +637,10 @@ TEST(Check, EachSlipOnAFewLines) {
        "Nord;Ost\n?Wohin?\n!Hoch\nNord\n!Weit\nOst\x1Amehr\n?Neu\n!Ja\nNord\n",
        {"6:4: Warnung: ein Strg-Z (\\x1A) beendet hier die Datei für das Programm: 4 Zeilen "
         "danach mit 1 Frage werden nie gelesen [strg-z]"}},
+      {"a question without its '?' under line 1",
+       "Nord;Ost\nWohin?\n!Hoch\nNord\n!Weit\nOst\n\n?Woher?\n!Von hier\nNord\n!Von dort\nOst\n",
+       {"2: Warnung: fehlt am Zeilenanfang das '?' der Frage? Die Antworten darunter gehören zu "
+        "keiner Frage und werden übersprungen [fragezeichen-fehlt]"}},
       {"a Latin-1 sharp s alone",
        "Nord;Ost\n?Gro\xDF?\n!a\nNord\n!b\nOst\n",
        {"2:5: Warnung: die Datei ist nicht UTF-8-kodiert; ihre Umlaute sehen nach Latin-1 oder "
