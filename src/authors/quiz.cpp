@@ -32,7 +32,8 @@ constexpr char kSilencer[] = "# typwahl-check: aus ";
 bool nearsilencer(const char *text) {
   std::string lower;
   for (const char *p = text; *p != '\0'; ++p) {
-    if (*p != ' ' && *p != '-' && *p != '_') lower += static_cast<char>(std::tolower(*p));
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c != ' ' && c != '-' && c != '_') lower += static_cast<char>(std::tolower(c));
   }
   return lower.find("typwahlcheck") != std::string::npos;
 }
@@ -159,10 +160,11 @@ void noteunmarked(Quiz &quiz, size_t i, const RecentLines &recent, bool parting)
     return;
   } else {
     const size_t mark = above.find_first_not_of(" \t");
-    run.above = above.compare(0, 2, "\xA8?") == 0 ? UnmarkedRun::kMarked
-                : mark != std::string::npos && mark > 0 && above[mark] == '?'
-                    ? UnmarkedRun::kIndented
-                    : UnmarkedRun::kText;
+    run.above = UnmarkedRun::kText;
+    if (above.compare(0, 2, "\xA8?") == 0) run.above = UnmarkedRun::kMarked;
+    if (mark != std::string::npos && mark > 0 && above[mark] == '?') {
+      run.above = UnmarkedRun::kIndented;
+    }
   }
   if (runs.size() < kMostListed) runs.push_back(run);
 }
