@@ -58,8 +58,9 @@ bool isletter(unsigned char byte) {
 
 struct Bytes {
   bool utf8;
-  const std::vector<long> *shown;  // the lines whose text is shown, in order
-  const std::vector<long> *named;  // line 1 and the class lines, in order
+  const std::vector<long> *shown;       // the lines whose text is shown, in order
+  const std::vector<long> *named;       // line 1 and the class lines, in order
+  size_t nextShown = 0, nextNamed = 0;  // where the line being read stands among them
   Findings *findings;
   long line = 1;
   long long column = 0;  // characters of the line so far
@@ -94,9 +95,16 @@ struct Bytes {
   long moreGoodLines = 0, moreBadLines = 0;
 };
 
+// Whether `line` is among the lines of `lines` from `next` on; `next` moves past the lines
+// before it, for the lines come in order.
+bool among(const std::vector<long> &lines, size_t &next, long line) {
+  while (next < lines.size() && lines[next] < line) ++next;
+  return next < lines.size() && lines[next] == line;
+}
+
 void lookatline(Bytes &b) {
-  b.lineShown = std::binary_search(b.shown->begin(), b.shown->end(), b.line);
-  b.lineNamed = std::binary_search(b.named->begin(), b.named->end(), b.line);
+  b.lineShown = among(*b.shown, b.nextShown, b.line);
+  b.lineNamed = among(*b.named, b.nextNamed, b.line);
   b.controlSeen = false;
 }
 
@@ -300,6 +308,15 @@ void takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
     if (byte == '\r') continue;
     if (byte == '\n') {
       endline(b);
+      // The empty lines that follow change nothing but the count.
+      const unsigned char *rest = bytes + i + 1;
+      const long empty =
+          std::find_if_not(rest, bytes + length, [](unsigned char c) { return c == '\n'; }) - rest;
+      if (empty > 0) {
+        b.line += empty;
+        lookatline(b);
+        i += static_cast<size_t>(empty);
+      }
       continue;
     }
     b.lineStart = false;

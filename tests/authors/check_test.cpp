@@ -641,6 +641,11 @@ TEST(Check, EachSlipOnAFewLines) {
        "Nord;Ost\nWohin?\n!Hoch\nNord\n!Weit\nOst\n\n?Woher?\n!Von hier\nNord\n!Von dort\nOst\n",
        {"2: Warnung: fehlt am Zeilenanfang das '?' der Frage? Die Antworten darunter gehören zu "
         "keiner Frage und werden übersprungen [fragezeichen-fehlt]"}},
+      // More empty lines than one read of the file holds: each counts.
+      {"a character after many empty lines",
+       "Nord;Ost\n" + std::string(70000, '\n') + "?Wohin\n!H\xE2\x82\xAC\nNord\n!b\nOst\n",
+       {"70003:3: Warnung: das Zeichen '€' (U+20AC) gibt es in CP437 nicht: es wird als '¿' "
+        "angezeigt [zeichen-fehlt]"}},
       {"a Latin-1 sharp s alone",
        "Nord;Ost\n?Gro\xDF?\n!a\nNord\n!b\nOst\n",
        {"2:5: Warnung: die Datei ist nicht UTF-8-kodiert; ihre Umlaute sehen nach Latin-1 oder "
