@@ -283,6 +283,10 @@ void takeother(Bytes &b, unsigned char byte, unsigned char after) {
   b.before = byte;
 }
 
+bool printable(unsigned char byte) {
+  return byte >= 0x20 && byte < 0x7F;
+}
+
 void takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     const unsigned char byte = bytes[i];
@@ -322,10 +326,12 @@ void takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
     b.lineStart = false;
     // Printable ASCII between characters, most of a file, changes nothing but the column.
     const bool between = !(b.utf8 ? b.decoder.inside() : b.lineDecoder.inside());
-    if (byte >= 0x20 && byte < 0x7F && between && b.markLine == 0) {
-      ++b.column;
+    if (printable(byte) && between && b.markLine == 0) {
+      const unsigned char *end = std::find_if_not(bytes + i, bytes + length, printable);
+      b.column += end - (bytes + i);
       b.atStart = false;
-      b.before = byte;
+      b.before = end[-1];
+      i = static_cast<size_t>(end - bytes) - 1;
       continue;
     }
     if (b.utf8) {
