@@ -49,10 +49,11 @@ void writetext(FILE *out, const std::string &utf8) {
   }
 }
 
-// The argument that getopt_long refused, for the message about it.
-std::string refusedoption(char **argv) {
+// The argument that getopt_long refused, for the message about it; `before` is optind before
+// the call, which stays where it was for an option inside a cluster ("-xq").
+std::string refusedoption(char **argv, int before) {
   const char *given = argv[optind - 1];
-  if (optopt != 0 && std::strncmp(given, "--", 2) != 0) {
+  if (optopt != 0 && (optind == before || std::strncmp(given, "--", 2) != 0)) {
     return console::safename(std::string("-") + char(optopt));
   }
   return console::safename(given);
@@ -75,6 +76,7 @@ CommandLine readcommandline(int argc, char **argv) {
   command.file = kQuestionFile;
   opterr = 0;  // the messages are German, and written here
   int option;
+  int before = optind;
   while ((option = getopt_long(argc, argv, "clhqV", kOptions, nullptr)) != -1) {
     switch (option) {
       case 'c':
@@ -108,14 +110,23 @@ CommandLine readcommandline(int argc, char **argv) {
         break;
       default:
         if (command.action != CommandLine::kMisuse) {
-          const std::string given = refusedoption(argv);
-          command.misuse =
-              given.find('=') != std::string::npos && given.compare(0, 2, "--") == 0
-                  ? "die Option '" + given.substr(0, given.find('=')) + "' erwartet keinen Wert"
-                  : "unbekannte Option '" + given + "'";
+          const std::string given = refusedoption(argv, before);
+          if (optopt == 'f' || optopt == 's') {
+            // A known option without its value.
+            command.misuse = optopt == 'f'
+                                 ? "die Option '--format' braucht einen Wert (json oder text)"
+                                 : "die Option '--stdin-filename' braucht einen Wert (einen "
+                                   "Dateinamen)";
+          } else {
+            command.misuse =
+                given.find('=') != std::string::npos && given.compare(0, 2, "--") == 0
+                    ? "die Option '" + given.substr(0, given.find('=')) + "' erwartet keinen Wert"
+                    : "unbekannte Option '" + given + "'";
+          }
           command.action = CommandLine::kMisuse;
         }
     }
+    before = optind;
   }
   if (optind < argc) command.file = argv[optind];
   if (command.action == CommandLine::kCheck) {

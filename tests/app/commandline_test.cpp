@@ -101,6 +101,11 @@ TEST(CommandLine, EachFormHasItsOutputAndStatus) {
        "typwahl: die Option '--stdin-filename' gilt nur mit '--check'"},
       // A usage error is 2 with --check too.
       {"--check --bla quiz.dat", 2, "", "typwahl: unbekannte Option '--bla'\n"},
+      // A refused option inside a cluster is named as typed; a known one without its value
+      // is not unknown.
+      {"--lines -xq", 2, "", "typwahl: unbekannte Option '-x'\n"},
+      {"--check --format", 2, "",
+       "typwahl: die Option '--format' braucht einen Wert (json oder text)\n"},
       {"--check --format=xml quiz.dat", 2, "", "typwahl: unbekanntes Format 'xml'"},
       {"-q quiz.dat", 2, "", "typwahl: die Option '--quiet' gilt nur mit '--check'"},
       // Help and version on standard output.
