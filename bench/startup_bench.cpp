@@ -234,7 +234,7 @@ void catProcess(benchmark::State &state, Kind kind, int answers) {
 void check(benchmark::State &state, Kind kind) {
   FILE *nowhere = std::fopen("/dev/null", "w");
   for (auto _ : state) {
-    benchmark::DoNotOptimize(checkquiz(files().path(kind), nowhere));
+    benchmark::DoNotOptimize(checkquizzes({files().path(kind)}, Tcheckoptions(), nowhere));
   }
   std::fclose(nowhere);
 }
@@ -253,7 +253,9 @@ const char *sparsePath() {
 
 void checkSparse(benchmark::State &state) {
   FILE *nowhere = std::fopen("/dev/null", "w");
-  for (auto _ : state) benchmark::DoNotOptimize(checkquiz(sparsePath(), nowhere));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(checkquizzes({sparsePath()}, Tcheckoptions(), nowhere));
+  }
   std::fclose(nowhere);
   unlink(sparsePath());
 }

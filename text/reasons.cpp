@@ -25,6 +25,8 @@ const char *reasonof(int error) {
       return "zu viele symbolische Verknüpfungen";
     case ENOSPC:
       return "kein Speicherplatz mehr frei";
+    case EFBIG:
+      return "Datei zu groß";
     case EDQUOT:
       return "kein Speicherplatz mehr frei (Kontingent erschöpft)";
     case ENOMEM:

@@ -38,6 +38,7 @@ const char kUsage[] =
     "                  oder einer unlesbaren Datei, 3 bei Warnungen ohne Fehler\n"
     "  -q, --quiet     die Prüfung ohne Hinweise\n"
     "      --format=json  die Befunde der Prüfung als ein JSON-Dokument\n"
+    "      --stdin-filename=NAME  nennt bei der Prüfung die Standardeingabe NAME\n"
     "  -h, --help      zeigt diese Hilfe\n"
     "  -V, --version   zeigt Programmnamen und Version\n"
     "\n"
@@ -74,6 +75,7 @@ CommandLine readcommandline(int argc, char **argv) {
       {"lines", no_argument, nullptr, 'l'},
       {"quiet", no_argument, nullptr, 'q'},
       {"format", required_argument, nullptr, 'f'},
+      {"stdin-filename", required_argument, nullptr, 's'},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -105,6 +107,9 @@ CommandLine readcommandline(int argc, char **argv) {
               "unbekanntes Format '" + console::safename(optarg) + "' (json oder text)";
         }
         break;
+      case 's':
+        command.inputname = optarg;
+        break;
       case 'h':
         if (command.action != CommandLine::kMisuse) command.action = CommandLine::kHelp;
         break;
@@ -116,10 +121,18 @@ CommandLine readcommandline(int argc, char **argv) {
       default:
         if (command.action != CommandLine::kMisuse) {
           const std::string given = refusedoption(argv, optind != before);
-          command.misuse =
-              given.find('=') != std::string::npos && given.compare(0, 2, "--") == 0
-                  ? "die Option '" + given.substr(0, given.find('=')) + "' erwartet keinen Wert"
-                  : "unbekannte Option '" + given + "'";
+          if (optopt == 'f' || optopt == 's') {
+            // A known option without its value.
+            command.misuse = optopt == 'f'
+                                 ? "die Option '--format' braucht einen Wert (json oder text)"
+                                 : "die Option '--stdin-filename' braucht einen Wert (einen "
+                                   "Dateinamen)";
+          } else {
+            command.misuse =
+                given.find('=') != std::string::npos && given.compare(0, 2, "--") == 0
+                    ? "die Option '" + given.substr(0, given.find('=')) + "' erwartet keinen Wert"
+                    : "unbekannte Option '" + given + "'";
+          }
           command.action = CommandLine::kMisuse;
         }
     }
@@ -128,9 +141,13 @@ CommandLine readcommandline(int argc, char **argv) {
   if (command.action == CommandLine::kCheck) {
     for (int i = optind; i < argc; ++i) command.files.push_back(argv[i]);
     if (command.files.empty()) command.files.push_back(command.file);
-  } else if ((command.quiet || command.json) && command.action == CommandLine::kPlay) {
+  } else if ((command.quiet || command.json || command.inputname != nullptr) &&
+             command.action == CommandLine::kPlay) {
     command.action = CommandLine::kMisuse;
-    command.misuse = std::string("die Option '") + (command.quiet ? "--quiet" : "--format") +
+    command.misuse = std::string("die Option '") +
+                     (command.quiet  ? "--quiet"
+                      : command.json ? "--format"
+                                     : "--stdin-filename") +
                      "' gilt nur mit '--check'";
   }
   if (optind + 1 < argc && command.action != CommandLine::kMisuse &&
@@ -146,7 +163,7 @@ CommandLine readcommandline(int argc, char **argv) {
 int runcommand(const CommandLine &command) {
   switch (command.action) {
     case CommandLine::kCheck:
-      return checkquizzes(command.files, {command.quiet, command.json}, stdout);
+      return checkquizzes(command.files, {command.quiet, command.json, command.inputname}, stdout);
     case CommandLine::kHelp:
       writetext(stdout, kUsage);
       return 0;

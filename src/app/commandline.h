@@ -16,6 +16,7 @@ struct CommandLine {
   std::vector<const char *> files;  // the files to check, each once; "-" is standard input
   bool quiet = false;               // the check without its Hinweise
   bool json = false;                // the check's findings as one JSON document
+  const char *inputname = nullptr;  // the check's name for standard input, as a hook gives it
 };
 
 CommandLine readcommandline(int argc, char **argv);

@@ -1,23 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The bytes of a question file as the authors' check reads them, past the line reader: its
-// encoding, a Ctrl-Z with text behind it, and the characters that CP437 lacks.
+// encoding, a Ctrl-Z with text behind it, the characters that CP437 lacks, the control bytes of
+// the lines shown, a byte-order mark inside the file and the characters in names that look like
+// a blank or like nothing.
 #include "src/authors/bytes.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "src/questionfile/questionfile.h"
-#include "src/questionfile/textscan.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
 
@@ -34,18 +31,16 @@ bool eachchunk(int fd, Take take, Hole hole) {
   const off_t size = fstat(fd, &status) == 0 ? status.st_size : 0;
   off_t offset = 0;
   for (;;) {
-    off_t data = offset < size ? lseek(fd, offset, SEEK_DATA) : offset;
-    if (data < 0 && errno == ENXIO) data = size;
-    if (data > offset) {
-      if (!hole(static_cast<unsigned long long>(data - offset))) return true;
-      offset = data;
+    const off_t holed = holeat(fd, offset, size);
+    if (holed > 0) {
+      hole(static_cast<unsigned long long>(holed));
+      offset += holed;
     }
-    ssize_t got = pread(fd, chunk, sizeof chunk, offset);
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = readat(fd, chunk, sizeof chunk, offset);
     if (got < 0) return false;
     if (got == 0) return true;
     offset += got;
-    if (!take(chunk, static_cast<size_t>(got))) return true;
+    take(chunk, static_cast<size_t>(got));
   }
 }
 
@@ -59,10 +54,14 @@ bool isletter(unsigned char byte) {
 
 struct Bytes {
   bool utf8;
-  const std::vector<long> *shown;  // the lines whose text is shown, in order
+  const std::vector<long> *shown;       // the lines whose text is shown, in order
+  const std::vector<long> *named;       // line 1 and the class lines, in order
+  size_t nextShown = 0, nextNamed = 0;  // where the line being read stands among them
   Findings *findings;
   long line = 1;
   long long column = 0;  // characters of the line so far
+  bool lineShown = false, lineNamed = false;
+  bool controlSeen = false;  // the line's first control character is told
   bool ctrlZ = false;
   long ctrlZLine = 0;
   long long ctrlZColumn = 0;
@@ -70,33 +69,77 @@ struct Bytes {
   long lostLines = 0;
   long lostQuestions = 0;
   bool lineStart = true;
-  // UTF-8 files: the characters of the line already reported.
+  // UTF-8 files: the characters of the line already reported, and a byte-order mark inside the
+  // file, told once the character after it is known.
   utf8::Decoder decoder;
   bool atStart = true;
   std::u32string seen;
-  // Other files: the letters that tell the encoding, and the lines that are not UTF-8.
+  long markLine = 0;
+  long long markColumn = 0;
+  bool markFirst = false;  // the mark begins its line
+  // Other files: the letters that tell the encoding, and which lines are UTF-8 and which not.
   size_t latin1 = 0, cp437 = 0;
   long firstLatin1 = 0;
   long long firstLatin1Column = 0;
   unsigned char before = '\n';
   utf8::Decoder lineDecoder;
   bool lineBad = false, lineGood = false;
-  long long lineBadColumn = 0;
-  long goodLines = 0;
-  std::vector<std::pair<long, long long>> badLines;  // the first ones, and their first column
-  long moreBadLines = 0;
+  long long lineBadColumn = 0, lineGoodColumn = 0;
+  long long sequenceColumn = 0;  // where the UTF-8 sequence being read began
+  // The first lines of each kind, and their first column; and how many beyond those.
+  std::vector<std::pair<long, long long>> goodLines, badLines;
+  long moreGoodLines = 0, moreBadLines = 0;
 };
 
+// Whether `line` is among the lines of `lines` from `next` on; `next` moves past the lines
+// before it, for the lines come in order.
+bool among(const std::vector<long> &lines, size_t &next, long line) {
+  while (next < lines.size() && lines[next] < line) ++next;
+  return next < lines.size() && lines[next] == line;
+}
+
+void lookatline(Bytes &b) {
+  b.lineShown = among(*b.shown, b.nextShown, b.line);
+  b.lineNamed = among(*b.named, b.nextNamed, b.line);
+  b.controlSeen = false;
+}
+
+void keepline(std::vector<std::pair<long, long long>> &lines, long &more, long line,
+              long long column) {
+  if (lines.size() < kMostListed) {
+    lines.emplace_back(line, column);
+  } else {
+    ++more;
+  }
+}
+
+// A byte-order mark inside the file, where another file was joined to it; `next` the
+// character after it.
+void tellmark(Bytes &b, char32_t next) {
+  if (b.markLine == 0) return;
+  std::string text =
+      "unsichtbares Byte-Order-Zeichen (U+FEFF), wohl vom Anfang einer "
+      "angeh\xC3\xA4ngten Datei";
+  if (b.markFirst && (next == '?' || next == '!')) {
+    text += std::string(": die Zeile beginnt deshalb nicht mit '") + static_cast<char>(next) +
+            "', und " + (next == '?' ? "die Frage" : "die Antwort") +
+            " wird \xC3\xBC"
+            "bersprungen; bitte das Zeichen l\xC3\xB6schen";
+  } else {
+    text += ": bitte l\xC3\xB6schen";
+  }
+  b.findings->warnat(b.markLine, columnof(b.markColumn), "byte-order-zeichen", text);
+  b.markLine = 0;
+}
+
 void endline(Bytes &b) {
-  if (!b.utf8) {
+  if (b.utf8) {
+    tellmark(b, '\n');
+  } else {
     if (b.lineBad) {
-      if (b.badLines.size() < kMostListed) {
-        b.badLines.emplace_back(b.line, b.lineBadColumn);
-      } else {
-        ++b.moreBadLines;
-      }
+      keepline(b.badLines, b.moreBadLines, b.line, b.lineBadColumn);
     } else if (b.lineGood) {
-      ++b.goodLines;
+      keepline(b.goodLines, b.moreGoodLines, b.line, b.lineGoodColumn);
     }
     b.lineBad = b.lineGood = false;
     b.lineDecoder = utf8::Decoder();
@@ -105,19 +148,80 @@ void endline(Bytes &b) {
   ++b.line;
   b.column = 0;
   b.lineStart = true;
+  lookatline(b);
+}
+
+// A control character of the file itself, the first of a line that is shown. A tab between
+// the class names of line 1 is told as a separator, once.
+void takecontrol(Bytes &b, char32_t c) {
+  if (!b.lineShown || b.controlSeen || b.column > kMaxLineLength) return;
+  if (b.line == 1 && c == '\t') return;
+  b.controlSeen = true;
+  std::string text;
+  if (c == 0) {
+    text =
+        "ein Nullbyte (\\x00): der Text endet f\xC3\xBCr das Programm hier, der Rest der "
+        "Zeile wird nicht angezeigt";
+  } else if (c == '\t') {
+    text = "der Tabulator (\\x09) wird als Leerzeichen angezeigt";
+  } else {
+    char code[8];
+    std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned>(c));
+    text = std::string("das Steuerzeichen ") + code + " wird als " +
+           quoted(std::string(1, static_cast<char>(c))) + " angezeigt";
+  }
+  b.findings->warnat(b.line, columnof(b.column), "steuerzeichen", text);
+}
+
+// The characters that look like a blank, or like nothing, in a name: the name then matches
+// no class, or no name matches its class.
+const char *invisible(char32_t c) {
+  switch (c) {
+    case 0x00A0:
+      return "ein gesch\xC3\xBCtztes Leerzeichen (U+00A0), kein gew\xC3\xB6hnliches";
+    case 0x202F:
+      return "ein schmales gesch\xC3\xBCtztes Leerzeichen (U+202F), kein gew\xC3\xB6hnliches";
+    case 0x200B:
+      return "ein Leerzeichen ohne Breite (U+200B), das nicht zu sehen ist";
+    case 0x00AD:
+      return "ein weiches Trennzeichen (U+00AD), das nicht zu sehen ist";
+    default:
+      return nullptr;
+  }
+}
+
+void tellinvisible(Bytes &b, char32_t c, const char *looks) {
+  const bool blank = c == 0x00A0 || c == 0x202F;
+  b.findings->warnat(b.line, columnof(b.column), "unsichtbares-zeichen",
+                     std::string("im Namen steht ") + looks + ": bitte hier " +
+                         (blank ? "durch ein Leerzeichen ersetzen" : "l\xC3\xB6schen"));
 }
 
 void takeutf8(Bytes &b, unsigned char byte) {
   const char32_t c = b.decoder.add(byte);
   if (c == utf8::kMore) return;
-  const bool mark = c == 0xFEFF && b.atStart;
-  b.atStart = false;
-  if (mark) return;
-  ++b.column;
-  if (c < 0x80 || c == utf8::kInvalid || console::unicodeToCp437(c) >= 0) return;
-  if (!std::binary_search(b.shown->begin(), b.shown->end(), b.line) ||
-      b.seen.find(c) != std::u32string::npos)
+  if (c == 0xFEFF && b.atStart) {
+    b.atStart = false;
     return;
+  }
+  b.atStart = false;
+  ++b.column;
+  if (c != 0xFEFF) tellmark(b, c);
+  if (c < 0x20 || c == 0x7F) takecontrol(b, c);
+  if (c < 0x80 || c == utf8::kInvalid) return;
+  if (c == 0xFEFF) {
+    b.markLine = b.line;
+    b.markColumn = b.column;
+    b.markFirst = b.column == 1;
+    return;
+  }
+  const char *looks = b.lineNamed ? invisible(c) : nullptr;
+  if (looks != nullptr) {
+    tellinvisible(b, c, looks);
+    return;
+  }
+  if (console::unicodeToCp437(c) >= 0) return;
+  if (!b.lineShown || b.seen.find(c) != std::u32string::npos) return;
   b.seen += c;
   std::string glyph;
   console::appendUtf8(glyph, c);
@@ -137,13 +241,18 @@ void takeutf8(Bytes &b, unsigned char byte) {
 
 void takeother(Bytes &b, unsigned char byte, unsigned char after) {
   ++b.column;
+  if (byte < 0x20 || byte == 0x7F) takecontrol(b, byte);
+  // CP437's no-break space, as a DOS editor types it.
+  if (byte == 0xFF && b.lineNamed) tellinvisible(b, 0x00A0, invisible(0x00A0));
   if (byte >= 0x80) {
     // The line as UTF-8: any byte beyond ASCII that is no part of a character marks it.
+    if (!b.lineDecoder.inside()) b.sequenceColumn = b.column;
     const char32_t c = b.lineDecoder.add(byte);
     if (c == utf8::kInvalid) {
       if (!b.lineBad) b.lineBadColumn = b.column;
       b.lineBad = true;
     } else if (c != utf8::kMore) {
+      if (!b.lineGood) b.lineGoodColumn = b.sequenceColumn;
       b.lineGood = true;
     }
     // Windows-1252 quotes and dashes stand at the edges of words, CP437's letters inside.
@@ -171,91 +280,10 @@ void takeother(Bytes &b, unsigned char byte, unsigned char after) {
 }
 
 bool printable(unsigned char byte) {
-  return static_cast<unsigned char>(byte - 0x20) < 0x5F;
+  return byte >= 0x20 && byte < 0x7F;
 }
 
-// Whether `bytes` begin a character of two bytes that CP437 has, the umlauts among them.
-bool twobytesincp437(const unsigned char *bytes) {
-  if (bytes[0] < 0xC2 || bytes[0] > 0xDF || (bytes[1] & 0xC0) != 0x80) return false;
-  return console::unicodeToCp437(
-             static_cast<char32_t>((bytes[0] & 0x1F) << 6 | (bytes[1] & 0x3F))) >= 0;
-}
-
-constexpr uint64_t kHigh = 0x8080808080808080ull;
-
-uint64_t wordat(const unsigned char *p) {
-  uint64_t word;
-  std::memcpy(&word, p, 8);
-  return word;
-}
-
-// How many characters of two bytes that CP437 has, and printable ASCII between them, the eight
-// bytes of `word` at `p` hold: in `length` how many of its bytes they are, 8, or 7 when the
-// last begins a character. 0 when a byte needs a closer look.
-int utf8word(const unsigned char *p, uint64_t word, size_t &length) {
-  if (console::controlBytes(word) != 0) return 0;
-  const uint64_t high = word & kHigh;
-  uint64_t leads = high & (word << 1);  // 0xC0 and above
-  const uint64_t continuations = high & ~(word << 1);
-  length = 8;
-  constexpr uint64_t kLast = uint64_t{0x80} << 56;
-  if (leads & kLast) {
-    leads &= ~kLast;
-    length = 7;
-  }
-  // Each character two bytes, the lead and one continuation.
-  if (continuations != leads << 8) return 0;
-  for (uint64_t each = leads; each != 0; each &= each - 1) {
-    if (!twobytesincp437(p + (__builtin_ctzll(each) >> 3))) return 0;
-  }
-  // One bit a continuation, summed into the top byte.
-  return static_cast<int>(length) - static_cast<int>(counttopbits(continuations));
-}
-
-// The characters from `i` on, between two characters, that change nothing but the column:
-// printable ASCII, and in a UTF-8 file characters of two bytes that CP437 has, the umlauts
-// among them. Returns where they end; `i` when the character there needs a closer look. They
-// are looked at eight bytes at a time, and byte by byte only up to where a word may do again.
-size_t plainrun(Bytes &b, const unsigned char *bytes, size_t i, size_t length) {
-  const unsigned char *p = bytes + i;
-  const unsigned char *const end = bytes + length;
-  long long characters = 0;
-  for (;;) {
-    while (end - p >= 8) {
-      const uint64_t word = wordat(p);
-      if (console::printableAscii(word)) {
-        p += 8;
-        characters += 8;
-        continue;
-      }
-      size_t plain = 0;
-      const int found = b.utf8 ? utf8word(p, word, plain) : 0;
-      if (found == 0) break;
-      p += plain;
-      characters += found;
-    }
-    const unsigned char *const stop = p + std::min<ptrdiff_t>(8, end - p);
-    while (p < stop) {
-      if (printable(*p)) {
-        ++p;
-      } else if (b.utf8 && end - p >= 2 && twobytesincp437(p)) {
-        p += 2;
-      } else {
-        break;
-      }
-      ++characters;
-    }
-    if (p < stop || p == end) break;
-  }
-  const size_t k = static_cast<size_t>(p - bytes);
-  if (k == i) return i;
-  b.atStart = false;
-  b.column += characters;
-  if (p[-1] < 0x80) b.before = p[-1];  // only what a file read as CP437 looks at
-  return k;
-}
-
-bool takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
+void takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     const unsigned char byte = bytes[i];
     if (b.ctrlZ) {
@@ -281,24 +309,26 @@ bool takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
     if (byte == '\n') {
       endline(b);
       // The empty lines that follow change nothing but the count.
-      size_t run = i + 1;
-      constexpr uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Aull;
-      for (uint64_t word; run + 8 <= length; run += 8) {
-        std::memcpy(&word, bytes + run, 8);
-        if (word != kFeeds) break;
+      const unsigned char *rest = bytes + i + 1;
+      const long empty =
+          std::find_if_not(rest, bytes + length, [](unsigned char c) { return c == '\n'; }) - rest;
+      if (empty > 0) {
+        b.line += empty;
+        lookatline(b);
+        i += static_cast<size_t>(empty);
       }
-      while (run < length && bytes[run] == '\n') ++run;
-      b.line += static_cast<long>(run - i - 1);
-      i = run - 1;
       continue;
     }
     b.lineStart = false;
-    if (!(b.utf8 ? b.decoder.inside() : b.lineDecoder.inside())) {
-      const size_t run = plainrun(b, bytes, i, length);
-      if (run > i) {
-        i = run - 1;
-        continue;
-      }
+    // Printable ASCII between characters, most of a file, changes nothing but the column.
+    const bool between = !(b.utf8 ? b.decoder.inside() : b.lineDecoder.inside());
+    if (printable(byte) && between && b.markLine == 0) {
+      const unsigned char *end = std::find_if_not(bytes + i, bytes + length, printable);
+      b.column += end - (bytes + i);
+      b.atStart = false;
+      b.before = end[-1];
+      i = static_cast<size_t>(end - bytes) - 1;
+      continue;
     }
     if (b.utf8) {
       takeutf8(b, byte);
@@ -306,15 +336,14 @@ bool takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
       takeother(b, byte, i + 1 < length ? bytes[i + 1] : ' ');
     }
   }
-  return true;
 }
 
 // Zero bytes, as many as a hole holds: characters of the line, in either encoding.
-bool takehole(Bytes &b, unsigned long long length) {
+void takehole(Bytes &b, unsigned long long length) {
   if (b.ctrlZ) {
     b.restHasText = true;
     b.lineStart = false;
-    return true;
+    return;
   }
   if (!b.utf8 && b.lineDecoder.inside()) {
     if (!b.lineBad) b.lineBadColumn = b.column + 1;
@@ -324,29 +353,24 @@ bool takehole(Bytes &b, unsigned long long length) {
   b.atStart = false;
   b.before = 0;
   b.lineStart = false;
-  b.column += static_cast<long long>(length);
-  return true;
+  ++b.column;
+  takecontrol(b, 0);
+  b.column += static_cast<long long>(length) - 1;
 }
 
 }  // namespace
 
-size_t firstcontrol(const char *text, size_t length) {
-  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text);
-  size_t k = 0;
-  while (k + 8 <= length && console::controlBytes(wordat(bytes + k)) == 0) k += 8;
-  while (k < length && bytes[k] >= 0x20 && bytes[k] != 0x7F) ++k;
-  return k;
-}
-
-bool checkbytes(int fd, bool utf8, const std::vector<long> &shown, Findings &findings) {
+bool checkbytes(int fd, bool utf8, const std::vector<long> &shown, const std::vector<long> &named,
+                Findings &findings) {
   Bytes b;
   b.utf8 = utf8;
   b.shown = &shown;
+  b.named = &named;
   b.findings = &findings;
+  lookatline(b);
   if (!eachchunk(
-          fd,
-          [&](const unsigned char *bytes, size_t length) { return takechunk(b, bytes, length); },
-          [&](unsigned long long length) { return takehole(b, length); })) {
+          fd, [&](const unsigned char *bytes, size_t length) { takechunk(b, bytes, length); },
+          [&](unsigned long long length) { takehole(b, length); })) {
     return false;
   }
   if (b.ctrlZ && b.restHasText) {
@@ -363,17 +387,26 @@ bool checkbytes(int fd, bool utf8, const std::vector<long> &shown, Findings &fin
     endline(b);
   }
   if (utf8) return true;
-  if (b.goodLines > 0 && !b.badLines.empty()) {
-    // Mostly UTF-8: a few lines keep the whole file from being read as UTF-8.
-    for (const auto &[line, column] : b.badLines) {
-      findings.warnat(line, columnof(column), "kodierung-gemischt",
-                      "die Zeile ist nicht UTF-8-kodiert, anders als " +
-                          number(b.goodLines, "andere Zeile", "andere Zeilen") +
-                          ": wegen solcher Zeilen wird die ganze Datei als CP437 gelesen und "
-                          "jeder Umlaut falsch angezeigt; bitte diese Zeilen korrigieren, nicht "
-                          "die ganze Datei umwandeln");
+  const long good = static_cast<long>(b.goodLines.size()) + b.moreGoodLines;
+  const long bad = static_cast<long>(b.badLines.size()) + b.moreBadLines;
+  if (good > 0 && bad > 0) {
+    // Lines of both kinds: the fewer are the ones to mend. Either way the file is read as
+    // CP437, the encoding of the lines that are not UTF-8.
+    const bool fewUtf8 = good < bad;
+    const auto &lines = fewUtf8 ? b.goodLines : b.badLines;
+    const std::string text =
+        fewUtf8 ? "die Zeile ist UTF-8-kodiert, " + number(bad, "andere Zeile", "andere Zeilen") +
+                      " dagegen nicht: die Datei wird als CP437 gelesen, und die Umlaute dieser "
+                      "Zeile werden falsch angezeigt; bitte diese Zeilen korrigieren"
+                : "die Zeile ist nicht UTF-8-kodiert, " +
+                      number(good, "andere Zeile", "andere Zeilen") +
+                      " dagegen schon: wegen solcher Zeilen wird die ganze Datei als CP437 "
+                      "gelesen und jeder Umlaut falsch angezeigt; bitte diese Zeilen "
+                      "korrigieren, nicht die ganze Datei umwandeln";
+    for (const auto &[line, column] : lines) {
+      findings.warnat(line, columnof(column), "kodierung-gemischt", text);
     }
-    findings.unlisted[kWarnung] += static_cast<size_t>(b.moreBadLines);
+    findings.unlisted[kWarnung] += static_cast<size_t>(fewUtf8 ? b.moreGoodLines : b.moreBadLines);
     return true;
   }
   if (b.latin1 == 0 || b.latin1 <= b.cp437) return true;

@@ -15,6 +15,9 @@ constexpr int kCheckWarnings = 3;  // Warnungen only
 struct Tcheckoptions {
   bool quiet = false;  // no Hinweise
   bool json = false;   // one JSON document instead of lines
+  // The name under which standard input is reported, as a hook names the staged file it
+  // pipes in; null for "-".
+  const char *inputname = nullptr;
 };
 
 // The name under which standard input is checked.
@@ -25,9 +28,3 @@ constexpr char kStandardInput[] = "-";
 // and a summary line for each file; in JSON, one document in UTF-8. Every byte of a file or a
 // file name is shown with its controls escaped. Returns the worst file's status.
 int checkquizzes(const std::vector<const char *> &names, const Tcheckoptions &options, FILE *out);
-
-// One file, as text.
-int checkquiz(const char *name, FILE *out);
-
-// For tests: called after the file has been read, before it is judged.
-extern void (*checkhook)(const char *name);

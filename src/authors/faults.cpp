@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The faults that the program refuses, as the line rules find them, pointed at the line to fix.
+// The faults that the program refuses, as the line rules find them, pointed at the line to fix,
+// each with an id of its own.
 #include "src/authors/faults.h"
 
 #include <string>
@@ -10,56 +11,114 @@
 namespace authors {
 namespace {
 
+// Each reason of the line rules, its id.
+const char *faultid(Tfault fault) {
+  switch (fault) {
+    case kLineTooLong:
+      return "zeile-zu-lang";
+    case kTooManyClasses:
+      return "zu-viele-klassen";
+    case kTooManyQuestions:
+      return "zu-viele-fragen";
+    case kTooManyAnswers:
+      return "zu-viele-antworten";
+    case kAnswerTooLong:
+      return "antwort-zu-lang";
+    case kTooManyNames:
+      return "zu-viele-namen";
+    case kNameTooLong:
+      return "name-zu-lang";
+    case kAnswerExpected:
+      return "antwort-erwartet";
+    case kAnswerOrEndExpected:
+      return "antwort-oder-leerzeile";
+    case kQuestionWithoutAnswers:
+      return "frage-ohne-antwort";
+  }
+  return "";
+}
+
+// Blanks and tabs alone: a line that looks empty in an editor.
+bool looksempty(const std::string &text) {
+  return text.find_first_not_of(" \t") == std::string::npos;
+}
+
+constexpr char kWithoutAnswers[] =
+    "die Frage hat keine Antwort (eine Zeile mit '?' am Anfang ist immer eine Frage, nie ein "
+    "Kommentar)";
+
+void withoutanswers(FaultContext &faults, long question, long noticed) {
+  faults.findings->fault(question, "frage-ohne-antwort", kWithoutAnswers,
+                         noticed != question ? noticed : 0);
+}
+
 // Where the reader notices a fault later than its cause, the finding goes to the line to fix,
 // with the line where it was noticed as a note. `lineat` gives the text of a line near it.
 template <typename Lineat>
-void pointfault(Finding &f, Lineat lineat) {
-  char orEnd[kReasonSize], answer[kReasonSize], none[kReasonSize];
-  faultreason(kAnswerOrEndExpected, orEnd);
-  faultreason(kAnswerExpected, answer);
-  faultreason(kQuestionWithoutAnswers, none);
-  const std::string answerOrEnd = console::cp437ToUtf8(orEnd);
-  const std::string answerExpected = console::cp437ToUtf8(answer);
-  const std::string withoutAnswers = console::cp437ToUtf8(none);
-  if (f.line < 2) return;
-  const std::string text = lineat(f.line);
-  if (f.text == answerOrEnd && !text.empty() && blank(text)) {
-    f.text =
-        "die Zeile enth\xC3\xA4lt nur Leerzeichen: eine Leerzeile, die die Antworten "
-        "beendet, muss ganz leer sein";
-  } else if (f.text == answerOrEnd && f.line > 2 && lineat(f.line - 1).empty() &&
-             !lineat(f.line - 2).empty() && lineat(f.line - 2)[0] == '!') {
-    f.noticed = f.line;
-    f.line -= 2;
-    f.text = "der Antwort fehlt ihre Klassenzeile: die Leerzeile darunter (Zeile " +
-             std::to_string(f.line + 1) +
-             ") gilt als ihre leere Klassenzeile und beendet die Antworten nicht";
-  } else if ((f.text == answerExpected && text.empty()) || f.text == withoutAnswers) {
-    // A question line with nothing under it: most often a comment that begins with '?'.
-    const long question = f.text == withoutAnswers ? f.line : f.line - 1;
-    if (f.line != question) f.noticed = f.line;
-    f.line = question;
-    f.text =
-        "die Zeile beginnt mit '?' und z\xC3\xA4hlt deshalb als Frage, hat aber keine "
-        "Antwort: eine Zeile, die mit '?' beginnt, ist nie ein Kommentar";
+void placefault(FaultContext &faults, long line, Tfault fault, Lineat lineat) {
+  Findings &findings = *faults.findings;
+  const std::string text = line >= 2 ? lineat(line) : std::string("x");
+  const bool answerWanted = fault == kAnswerExpected || fault == kAnswerOrEndExpected;
+  const size_t mark = text.find_first_not_of(" \t");
+  if (fault == kQuestionWithoutAnswers) {
+    withoutanswers(faults, line, line);
+  } else if (fault == kAnswerExpected && looksempty(text)) {
+    // The question line above: the next line with text says what is wrong.
+    faults.waitingQuestion = line - 1;
+    faults.waitingEmpty = line;
+  } else if (fault == kAnswerOrEndExpected && looksempty(text)) {
+    findings.fault(line, "leerzeile-nicht-leer",
+                   std::string("die Zeile enth\xC3\xA4lt nur ") +
+                       (text.find('\t') != std::string::npos ? "Leerzeichen oder Tabulatoren"
+                                                             : "Leerzeichen") +
+                       ": eine Leerzeile, die die Antworten beendet, muss ganz leer sein");
+  } else if (answerWanted && mark > 0 && (text[mark] == '!' || text[mark] == '?')) {
+    const bool tab = text[0] == '\t';
+    findings.fault(line, tab ? "tabulator-am-zeilenanfang" : "leerzeichen-am-zeilenanfang",
+                   std::string(tab ? "Tabulator" : "Leerzeichen") +
+                       " am Zeilenanfang: die Zeile beginnt deshalb nicht mit '" + text[mark] +
+                       "'" + (text[mark] == '!' ? " und ist keine Antwort" : ""));
+  } else if (fault == kAnswerOrEndExpected && line > 2 && lineat(line - 1).empty() &&
+             !lineat(line - 2).empty() && lineat(line - 2)[0] == '!') {
+    findings.fault(line - 2, "leerzeile-als-klassenzeile",
+                   "der Antwort fehlt ihre Klassenzeile: die Leerzeile darunter (Zeile " +
+                       std::to_string(line - 1) +
+                       ") gilt als ihre leere Klassenzeile und beendet die Antworten nicht",
+                   line);
+  } else {
+    char reason[kReasonSize];
+    faultreason(fault, reason);
+    findings.fault(line, faultid(fault), console::cp437ToUtf8(reason));
   }
 }
 
 }  // namespace
 
-void addfault(void *context, long line, const char *reason) {
-  const Faultcontext &faults = *static_cast<const Faultcontext *>(context);
-  const Recentlines &recent = *faults.recent;
-  Finding f{line, 0, kFehler, "", console::cp437ToUtf8(reason), 0, {}, 0};
-  pointfault(f, [&](long at) -> std::string {
+void addfault(void *context, long line, Tfault fault) {
+  FaultContext &faults = *static_cast<FaultContext *>(context);
+  const RecentLines &recent = faults.recent;
+  placefault(faults, line, fault, [&](long at) -> std::string {
     const long back = recent.number - at;
     return back == 0   ? recent.current
            : back == 1 ? recent.previous
            : back == 2 ? recent.before
                        : "";
   });
-  Finding *added = faults.findings->add(f.line, kFehler, f.text);
-  if (added != nullptr) added->noticed = f.noticed;
+}
+
+bool settlefaults(FaultContext &faults, const char *text) {
+  if (faults.waitingQuestion == 0) return false;
+  const bool parted = text != nullptr && text[0] == '!';
+  if (parted) {
+    faults.findings->fault(faults.waitingEmpty, "leerzeile-vor-antwort",
+                           "die Leerzeile trennt die Frage in Zeile " +
+                               std::to_string(faults.waitingQuestion) +
+                               " von ihren Antworten: sie muss weg");
+  } else {
+    withoutanswers(faults, faults.waitingQuestion, faults.waitingEmpty);
+  }
+  faults.waitingQuestion = faults.waitingEmpty = 0;
+  return parted;
 }
 
 }  // namespace authors

@@ -22,7 +22,7 @@ struct Finding {
   long line;   // 0: the file as a whole
   int column;  // 0: the line as a whole
   Kind kind;
-  std::string id;            // the rule's, for silencing it; empty for a Fehler
+  std::string id;            // the rule's, for silencing it (a Fehler cannot be silenced)
   std::string text;          // UTF-8
   long noticed = 0;          // where the reader noticed it, when that is another line
   std::vector<long> alsoAt;  // the first further lines with the same finding
@@ -49,19 +49,23 @@ struct Findings {
   // The same finding on several lines is one, the first, with the others named after it.
   std::map<std::tuple<int, std::string, std::string>, size_t> seen;
 
-  bool silenced(long line, const std::string &id) const;
-  Finding *add(long line, int column, Kind kind, const std::string &id, const std::string &text);
-  Finding *add(long line, Kind kind, const std::string &text) {
-    return add(line, 0, kind, "", text);
+  bool silenced(long line, Kind kind, const std::string &id) const;
+  // Takes a finding in, unless it is silenced, a Hinweis under `quiet`, or one already in at
+  // another line (then a further place of that one). `noticed` is the line where the reader
+  // noticed it, when that is another line: passed in, for the list may be cut and sorted here.
+  void add(long line, int column, Kind kind, const std::string &id, const std::string &text,
+           long noticed = 0);
+  void fault(long line, const char *id, const std::string &text, long noticed = 0) {
+    add(line, 0, kFehler, id, text, noticed);
   }
-  Finding *warn(long line, const char *id, const std::string &text) {
-    return add(line, 0, kWarnung, id, text);
+  void warn(long line, const char *id, const std::string &text) {
+    add(line, 0, kWarnung, id, text);
   }
-  Finding *warnat(long line, int column, const char *id, const std::string &text) {
-    return add(line, column, kWarnung, id, text);
+  void warnat(long line, int column, const char *id, const std::string &text) {
+    add(line, column, kWarnung, id, text);
   }
-  Finding *note(long line, int column, const char *id, const std::string &text) {
-    return add(line, column, kHinweis, id, text);
+  void note(long line, int column, const char *id, const std::string &text) {
+    add(line, column, kHinweis, id, text);
   }
 
   // In line order, and only the first kMostListed listed.
@@ -79,6 +83,15 @@ struct Findings {
   // The file is read: a silencer below the last question silences nothing.
   void endsilencers();
 };
+
+// The ids a silencing comment names after its "aus ", separated by ',' or blanks.
+std::vector<std::string> silencedids(const std::string &ids);
+
+// Every rule of the check by its id, with the kind of its findings; null for an id that is none.
+// A silencing comment may name those of Warnungen and Hinweise.
+const Kind *kindofrule(const std::string &id);
+// The id nearest to `id` in spelling, for a typo in a silencing comment; empty for none.
+std::string nearestrule(const std::string &id);
 
 // A name from the file, quoted so that blanks at its ends show.
 std::string quoted(const std::string &cp437);

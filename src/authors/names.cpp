@@ -34,8 +34,8 @@ unsigned char foldletter(unsigned char c) {
   }
 }
 
-// Edits from one to the other, a swap of two neighbours counting as one edit: the typos of
-// an author.
+}  // namespace
+
 size_t editdistance(const std::string &a, const std::string &b) {
   std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
   for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
@@ -52,8 +52,6 @@ size_t editdistance(const std::string &a, const std::string &b) {
   return d[a.size()][b.size()];
 }
 
-}  // namespace
-
 bool isprefix(const std::string &prefix, const std::string &text) {
   return strcompare(prefix.c_str(), text.c_str()) == TRUE;
 }
@@ -67,9 +65,26 @@ std::string folded(const std::string &text, bool dropBlanks, bool foldCase) {
   return out;
 }
 
+// `text` with a no-break space (0xFF in CP437) as a blank and the stand-in of a character that
+// CP437 lacks (0xA8, as a zero-width space or a soft hyphen becomes) left out.
+std::string visible(const std::string &text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\xA8') continue;
+    out += c == '\xFF' ? ' ' : c;
+  }
+  return out;
+}
+
 std::string nearness(const std::string &name, const std::string &kept) {
   // A name matches when the class begins it, so the class is compared with its start.
   auto begins = [](const std::string &a, const std::string &b) { return isprefix(b, a); };
+  if (begins(visible(name), visible(kept))) {
+    return visible(kept) != kept ? "in Zeile 1 steht im Klassennamen ein Zeichen, das wie ein "
+                                   "Leerzeichen oder gar nicht zu sehen ist"
+                                 : "im Namen steht ein Zeichen, das wie ein Leerzeichen oder "
+                                   "gar nicht zu sehen ist";
+  }
   if (begins(folded(name, false, true), folded(kept, false, true))) {
     return "abweichende Gro\xC3\x9F-/Kleinschreibung";
   }
@@ -80,6 +95,8 @@ std::string nearness(const std::string &name, const std::string &kept) {
   }
   std::string a = folded(name, true, true);
   std::string b = folded(kept, true, true);
+  // A name cut short: the start of the class alone credits nothing.
+  if (a.size() >= 3 && isprefix(a, b)) return "der Anfang dieses Klassennamens";
   // One letter against another is no typo; two letters may have one, five or more two.
   const size_t shorter = std::min(a.size(), b.size());
   const size_t allowed = shorter >= 5 ? 2 : shorter >= 2 ? 1 : 0;

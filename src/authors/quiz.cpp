@@ -4,11 +4,11 @@
 #include "src/authors/quiz.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <deque>
 
-#include "src/authors/bytes.h"
 #include "src/questionfile/fieldrule.h"
 
 namespace authors {
@@ -26,6 +26,17 @@ namespace {
 
 // A comment line that silences rule ids: "# typwahl-check: aus ID[,ID...]".
 constexpr char kSilencer[] = "# typwahl-check: aus ";
+
+// A comment meant to silence rules, in another form than kSilencer's: other letter case, no
+// blank or no colon, another comment mark ('#' or '/' leads it).
+bool nearsilencer(const char *text) {
+  std::string lower;
+  for (const char *p = text; *p != '\0'; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c != ' ' && c != '-' && c != '_') lower += static_cast<char>(std::tolower(c));
+  }
+  return lower.find("typwahlcheck") != std::string::npos;
+}
 
 // The answers of the question on line index `at`, read as the loader reads them: the slot
 // advances once per line read after a class line, and an empty line or the end stops.
@@ -113,6 +124,8 @@ void loadquestion(Quiz &quiz, size_t at) {
     return;
   }
   Question question{static_cast<long>(at + 1), quiz.lines[at].substr(1), {}};
+  // Read already as a line of the block above: there, where a class line belongs.
+  question.startsInClassLine = quiz.inQuestion.count(at) > 0;
   loadslots(quiz, at, question.slots);
   for (Answer &answer : question.slots) {
     answer.takers.resize(answer.names());
@@ -128,6 +141,34 @@ void loadquestion(Quiz &quiz, size_t at) {
   quiz.questions.push_back(std::move(question));
 }
 
+// An answer line at index `i` outside every question; `recent` the lines above it, and
+// whether the empty line above parts a question from its answers (`parting`).
+void noteunmarked(Quiz &quiz, size_t i, const RecentLines &recent, bool parting) {
+  std::vector<UnmarkedRun> &runs = quiz.unmarked;
+  if (!runs.empty() && runs.back().last + 2 == i) {
+    runs.back().last = i;  // the next answer of the run, below the class line of the one before
+    return;
+  }
+  const std::string &above = recent.previous;
+  UnmarkedRun run{UnmarkedRun::kEmpty, !above.empty() && above[0] == '\t', i - 1, i, i};
+  if (above.empty()) {
+    run.above = parting ? UnmarkedRun::kParting : UnmarkedRun::kEmpty;
+  } else if (above[0] == '!' || above[0] == '#' ||
+             !(i == 2 || recent.before.empty() || recent.before[0] == '#')) {
+    // Answers under a comment, or after a fault in a block: told as they are. A question
+    // stands under an empty line, a comment or line 1.
+    return;
+  } else {
+    const size_t mark = above.find_first_not_of(" \t");
+    run.above = UnmarkedRun::kText;
+    if (above.compare(0, 2, "\xA8?") == 0) run.above = UnmarkedRun::kMarked;
+    if (mark != std::string::npos && mark > 0 && above[mark] == '?') {
+      run.above = UnmarkedRun::kIndented;
+    }
+  }
+  if (runs.size() < kMostListed) runs.push_back(run);
+}
+
 }  // namespace
 
 uint64_t takersof(const Quiz &quiz, std::string_view name) {
@@ -141,7 +182,8 @@ uint64_t takersof(const Quiz &quiz, std::string_view name) {
 }
 
 // Empty lines where no block is open change nothing but the count, and are passed over in runs.
-bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &recent) {
+bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, FaultContext &faults) {
+  RecentLines &recent = faults.recent;
   Lines &lines = quiz.lines;
   // The questions whose blocks are still being read; each is loaded once its reach is read,
   // and the lines that only it needed are let go, so that the memory stays that of a few
@@ -180,11 +222,13 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &
     const long number = static_cast<long>(i + 1);
     recent.number = number;
     recent.current = text;
+    const bool parting = text[0] != '\0' && settlefaults(faults, text);
     checktextline(check, text, length, number);
-    recent.before.swap(recent.previous);
-    recent.previous = text;
     const bool opens = text[0] == '?';
     const bool blockLine = block != kNone;
+    if (text[0] == '!' && !blockLine && i > 0) noteunmarked(quiz, i, recent, parting);
+    recent.before.swap(recent.previous);
+    recent.previous = text;
     switch (block) {
       case kAnswer:
         block = text[0] == '!' ? kClassLine : kNone;
@@ -204,21 +248,11 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &
       reach = i + kBlockReach;
     }
     if (i == 0) readclassnames(quiz, text);
-    // What a question, an answer or line 1 holds is shown; a control character in it is not
-    // what its author sees in an editor. A zero byte ends the text the program keeps.
-    if (i == 0 || text[0] == '?' || text[0] == '!') {
-      const size_t shown = static_cast<size_t>(std::min<long long>(length, kMaxLineLength));
-      const size_t k = firstcontrol(text, shown);
-      if (k < shown && quiz.controls.size() < kMostListed) {
-        quiz.controls.push_back(
-            {number, static_cast<int>(k + 1), static_cast<unsigned char>(text[k])});
-      } else if (k < shown) {
-        ++quiz.moreControls;
-      }
-    }
     if (opens) quiz.listener->questionline(number);
     if (std::strncmp(text, kSilencer, sizeof kSilencer - 1) == 0) {
       quiz.listener->silencer(number, text + sizeof kSilencer - 1, questions == 0);
+    } else if ((text[0] == '#' || text[0] == '/') && nearsilencer(text)) {
+      quiz.listener->nearsilencer(number);
     }
     const bool inReach = questions > 0 && i <= reach;
     const bool aboveQuestions = questions == 0 && text[0] != '\0' && above < kLinesAboveKept;
@@ -237,6 +271,7 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &
   }
   if (lines.count == 0) lines.count = 1;  // as the reader promises: an empty file is one line
   checkend(check);
+  settlefaults(faults, nullptr);
   loadready(SIZE_MAX);
   return !reader.failed();
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "src/authors/blocklines.h"
+#include "src/authors/faults.h"
 #include "src/authors/findings.h"
 #include "src/questionfile/linerules.h"
 #include "src/records.h"
@@ -44,8 +45,9 @@ struct Answer {
 
 struct Question {
   long line;
-  std::string text;           // without its '?'
-  std::vector<Answer> slots;  // at most kMaxAnswers
+  std::string text;                // without its '?'
+  std::vector<Answer> slots;       // at most kMaxAnswers
+  bool startsInClassLine = false;  // its line is the class line of an answer above
 };
 
 struct ClassName {
@@ -99,18 +101,11 @@ struct Lines {
   std::vector<std::map<size_t, std::string>::node_type> spare_;
 };
 
-// A control character in a line that is shown: where, and which.
-struct Control {
-  long line;
-  int column;
-  unsigned char byte;
-};
-
-class Quizlistener;
+class QuizListener;
 
 // The file as the check has read it so far.
 // Line indexes, each once, in order. They come nearly in order: most go at the end.
-class Lineset {
+class LineSet {
  public:
   void insert(size_t i) {
     if (lines_.empty() || i > lines_.back()) {
@@ -126,12 +121,27 @@ class Lineset {
   std::vector<size_t> lines_;
 };
 
+// Answer lines outside every question, one below the class line of the other: the line above
+// the first (indexes from 0), what it is, and the answer lines.
+struct UnmarkedRun {
+  enum Above {
+    kEmpty,     // an empty line, one too many most often
+    kParting,   // the empty line under a question, told as a Fehler
+    kText,      // a line with text under an empty one: a question without its '?'
+    kIndented,  // a question whose '?' a tab or a blank pushes off the start
+    kMarked,    // a question behind a byte-order mark, told where the mark is
+  } above;
+  bool tab;  // the line above begins with a tab
+  size_t text;
+  size_t first, last;
+};
+
 struct Quiz {
   Lines lines;
+  std::vector<UnmarkedRun> unmarked;  // the first ones
   std::vector<ClassName> classes;
   std::vector<Question> questions;
-  Lineset inQuestion;             // the line indexes read as part of a question block
-  std::vector<Control> controls;  // the first of each shown line
+  LineSet inQuestion;  // the line indexes read as part of a question block
   // The classes that a name can credit (strcompare's rule), found a byte of the name at a
   // time: for each place in a kept class name and each byte there, the classes whose kept name
   // has that byte there or has ended before; and for each length of a name, the classes whose
@@ -140,32 +150,27 @@ struct Quiz {
   uint64_t upToLength[kClassNameLength + 1] = {};
   size_t longest = 0;                           // the longest kept name
   Span spans[kMaxAnswers][kMaxNamesPerAnswer];  // of the question being checked, by slot
-  size_t moreControls = 0;                      // beyond the first ones
-  Quizlistener *listener = nullptr;             // told of each question as it is read
+  QuizListener *listener = nullptr;             // told of each question as it is read
 };
 
 // What the reading hands on as it goes, so that a question is checked while its lines are
 // still kept.
-class Quizlistener {
+class QuizListener {
  public:
-  virtual ~Quizlistener() = default;
+  virtual ~QuizListener() = default;
   // A line that opens a question.
   virtual void questionline(long line) = 0;
   // A comment line that silences rule ids; above the first question it holds for the file.
   virtual void silencer(long line, const std::string &ids, bool wholeFile) = 0;
+  // A comment that looks meant to silence rule ids, but has not the form that does.
+  virtual void nearsilencer(long line) = 0;
   // A question read with its whole block, before its lines are let go.
   virtual void question(const Quiz &quiz, const Question &question) = 0;
 };
 
-// The line being read and the two before it, for a fault that the line rules find there.
-struct Recentlines {
-  long number = 0;
-  std::string current, previous, before;
-};
-
 // Every line of the file as the program reads it, each fed to `check` on the way; what is kept
 // of them, as Lines says. False on a read error.
-bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, Recentlines &recent);
+bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, FaultContext &faults);
 
 // The fields of a ';'-separated line by the program's splitting rule, at most `most`, with the
 // column each begins in.

@@ -15,7 +15,7 @@ std::string placestext(const Finding &f) {
   if (f.repeats == 0) return "";
   std::string text = " (und " +
                      number(static_cast<long>(f.repeats), "weitere Stelle", "weitere Stellen") +
-                     ": Zeile ";
+                     (f.repeats == 1 ? ": Zeile " : ": Zeilen ");
   for (size_t i = 0; i < f.alsoAt.size(); ++i)
     text += (i ? ", " : "") + std::to_string(f.alsoAt[i]);
   return text + (f.repeats > f.alsoAt.size() ? ", \xE2\x80\xA6)" : ")");
@@ -42,6 +42,7 @@ std::string summary(const Report &report) {
   const Findings &findings = report.findings;
   return number(static_cast<long>(findings.count(kFehler)), "Fehler", "Fehler") + ", " +
          number(static_cast<long>(findings.count(kWarnung)), "Warnung", "Warnungen") + ", " +
+         number(static_cast<long>(findings.count(kHinweis)), "Hinweis", "Hinweise") + ", " +
          number(report.questions, "Frage", "Fragen") + ", " +
          number(report.classes, "Klasse", "Klassen");
 }
@@ -74,6 +75,8 @@ std::string json(const std::string &utf8) {
 }  // namespace
 
 void writetext(FILE *out, const Report &report) {
+  // Quiet, a file that plays as meant is not named at all.
+  if (report.findings.quiet && report.status == 0) return;
   for (const Finding &f : report.findings.list) {
     std::string text = f.text + placestext(f);
     if (!f.id.empty()) text += " [" + f.id + "]";

@@ -16,7 +16,7 @@ struct Report {
   Findings findings;
   long questions = 0;
   long classes = 0;
-  int status = 0;  // the exit status of authorscheck.h
+  int status = 0;  // the exit status of check.h
 };
 
 // The findings one a line and the summary line, each line led by the file's name. A failed

@@ -22,20 +22,21 @@ size_t firstclass(uint64_t mask) {
 // ---------------------------------------------------------------------------------------------
 // The warnings.
 
-void checkclassnames(const Quiz &quiz, Findings &findings) {
+void checkclassnames(const Quiz &quiz, bool classesBelow, Findings &findings) {
   for (size_t c = 0; c < quiz.classes.size(); ++c) {
     const ClassName &klasse = quiz.classes[c];
     const std::string name = quoted(klasse.full);
-    if (isprefix(klasse.kept, kCounterRow)) {
+    if (isprefix(klasse.kept, kCounterRow) && !(classesBelow && quiz.lines[0].empty())) {
+      const bool emptyLine1 = klasse.kept.empty() && quiz.lines[0].empty();
       findings.warnat(1, klasse.column, "klasse-wie-zaehler",
-                      (klasse.kept.empty() && quiz.lines[0].empty()
-                           ? std::string("Zeile 1 ist leer: der leere Klassenname gilt")
-                           : (klasse.kept.empty() ? std::string("der leere Klassenname")
-                                                  : "der Klassenname " + name) +
-                                 " ist") +
-                          (klasse.kept.empty() && quiz.lines[0].empty() ? " als" : " der") +
-                          " Anfang von 'Anzahl Fragen': die Klasse wird wie die Zeile 'Anzahl "
-                          "Fragen' angezeigt und bekommt f\xC3\xBCr jede Antwort einen Punkt");
+                      (emptyLine1 ? std::string("Zeile 1 ist leer. Ein leerer Klassenname gilt")
+                                  : (klasse.kept.empty() ? std::string("der leere Klassenname")
+                                                         : "der Klassenname " + name) +
+                                        " ist") +
+                          (emptyLine1 ? " als" : " der") +
+                          " Anfang von 'Anzahl Fragen'; die Klasse wird deshalb wie die Zeile "
+                          "'Anzahl Fragen' angezeigt und bekommt f\xC3\xBCr jede Antwort einen "
+                          "Punkt");
     }
     for (size_t other = 0; other < quiz.classes.size(); ++other) {
       if (other == c || !isprefix(klasse.kept, quiz.classes[other].kept)) continue;
@@ -74,15 +75,17 @@ void checkclassnames(const Quiz &quiz, Findings &findings) {
 
 // What is wrong with the form of a name on line 1 or under an answer, whichever it is. A
 // blank at the end of a name that still credits its class is harmless: a note.
+// `because` says what a blank at the start does, where it keeps a name from its class.
 void checknameform(long line, int column, std::string_view name, const char *what, bool credits,
-                   Findings &findings) {
+                   Findings &findings, const std::string &because = "") {
   if (name.empty()) return;
   const bool blankFirst = name.front() == ' ', blankLast = name.back() == ' ';
   const bool semicolon = name.front() == ';';
   if (!blankFirst && !blankLast && !semicolon) return;  // the common name, told without a copy
   const std::string shown = std::string(what) + " " + quoted(std::string(name));
   if (blankFirst) {
-    findings.warnat(line, column, "leerzeichen", shown + " hat ein Leerzeichen am Anfang");
+    findings.warnat(line, column, "leerzeichen",
+                    shown + " hat ein Leerzeichen am Anfang" + because);
   } else if (blankLast) {
     findings.add(line, column + static_cast<int>(name.size()) - 1, credits ? kHinweis : kWarnung,
                  "leerzeichen-am-ende", shown + " hat ein Leerzeichen am Ende");
@@ -139,57 +142,77 @@ bool checkseparators(const Quiz &quiz, Findings &findings) {
   return false;
 }
 
-// A title on line 1 pushes the class line down among the comments before the first question;
-// the names that find no class then all match the classes of that line.
-bool checkclassesbelow(const Quiz &quiz, const std::vector<std::string> &unknown,
-                       Findings &findings) {
-  if (unknown.empty()) return false;
+// The line with text above the first question whose classes the names under the answers all
+// match, as index from 0; 0 for none.
+size_t classesbelow(const Quiz &quiz, const std::vector<std::string> &names) {
+  if (names.empty()) return 0;
   for (const auto &[i, text] : quiz.lines.kept) {
     if (i == 0 || text.empty()) continue;
     if (quiz.inQuestion.count(i)) break;
     const std::vector<std::string> below = fields(text, kMaxClasses);
-    bool all = std::all_of(unknown.begin(), unknown.end(), [&](const std::string &name) {
+    bool all = std::all_of(names.begin(), names.end(), [&](const std::string &name) {
       return std::any_of(below.begin(), below.end(), [&](const std::string &klasse) {
-        return isprefix(klasse.substr(0, kClassNameLength), name);
+        return !klasse.empty() && isprefix(klasse.substr(0, kClassNameLength), name);
       });
     });
-    if (!all) continue;
+    if (all) return i;
+  }
+  return 0;
+}
+
+// A title on line 1, or an empty line 1, pushes the class line down among the comments before
+// the first question; the names under the answers then match the classes of that line. With
+// an empty line 1 every name credits its one empty class: all names are compared.
+bool checkclassesbelow(const Quiz &quiz, const std::vector<std::string> &unknown,
+                       const std::vector<std::string> &names, Findings &findings) {
+  const bool empty = quiz.lines[0].empty();
+  const size_t below = classesbelow(quiz, empty ? names : unknown);
+  if (below == 0) return false;
+  if (empty) {
+    findings.warn(1, "zeile-1-leer",
+                  "Zeile 1 ist leer, die Klassen stehen erst in Zeile " +
+                      std::to_string(below + 1) +
+                      ": sie geh\xC3\xB6ren in die erste Zeile der Datei");
+  } else {
     findings.warn(1, "titel-in-zeile-1",
                   "die Namen unter den Antworten passen nicht zu Zeile 1, aber zu Zeile " +
-                      std::to_string(i + 1) +
+                      std::to_string(below + 1) +
                       ": die Klassen geh\xC3\xB6ren in die erste Zeile der Datei, ein Titel "
                       "erst in die Zeilen darunter");
-    return true;
   }
-  return false;
+  return true;
 }
 
 // The findings that follow from one wrong line 1 become further places of the one on line 1.
-void foldintoline1(Findings &findings, const char *cause) {
+void foldintoline1(Findings &findings, const char *id, bool nothingCredited) {
   auto first = std::find_if(findings.list.begin(), findings.list.end(),
-                            [&](const Finding &f) { return f.id == cause; });
+                            [&](const Finding &f) { return f.id == id; });
   if (first == findings.list.end()) return;
   const size_t keep = static_cast<size_t>(first - findings.list.begin());
   std::vector<Finding> left;
-  Finding cause_ = *first;
+  Finding cause = *first;
+  std::vector<long> places(cause.alsoAt);
   for (size_t i = 0; i < findings.list.size(); ++i) {
     const Finding &f = findings.list[i];
     const bool follows = f.id == "name-ohne-klasse" || f.id == "klasse-ohne-punkte" ||
-                         f.id == "klasse-zu-breit" || f.id == "klasse-zu-lang";
+                         f.id == "klasse-zu-breit" || f.id == "klasse-zu-lang" ||
+                         f.id == "keine-wahl";
     if (i == keep) continue;
     if (!follows) {
       left.push_back(f);
       continue;
     }
-    for (long line : std::vector<long>(1, f.line)) {
-      if (line != cause_.line && cause_.alsoAt.size() < kPlacesNamed &&
-          std::find(cause_.alsoAt.begin(), cause_.alsoAt.end(), line) == cause_.alsoAt.end()) {
-        cause_.alsoAt.push_back(line);
-      }
-    }
-    cause_.repeats += 1 + f.repeats;
+    if (f.line != cause.line) places.push_back(f.line);
+    places.insert(places.end(), f.alsoAt.begin(), f.alsoAt.end());
+    cause.repeats += 1 + f.repeats;
   }
-  left.push_back(cause_);
+  // The first places by line: a finding of the whole file comes in after the questions'.
+  std::sort(places.begin(), places.end());
+  places.erase(std::unique(places.begin(), places.end()), places.end());
+  places.resize(std::min(places.size(), kPlacesNamed));
+  cause.alsoAt = places;
+  if (nothingCredited) cause.text += "; so bringt keine Antwort einer Klasse einen Punkt";
+  left.push_back(cause);
   findings.list.swap(left);
   findings.keepfirst();
 }
@@ -197,15 +220,24 @@ void foldintoline1(Findings &findings, const char *cause) {
 // A name that credits nothing; the first such names are kept in `unknown`, for what line 1 may
 // have done wrong.
 void checkunknown(const Quiz &quiz, long line, int column, std::string_view view,
-                  std::vector<std::string> &unknown, Findings &findings) {
+                  std::vector<std::string> &unknown, uint64_t &blankLed, Findings &findings) {
   const std::string name(view);
+  // A class whose name begins with a blank in line 1, which the name matches without it: one
+  // finding, at line 1.
+  for (size_t c = 0; c < quiz.classes.size(); ++c) {
+    const std::string &kept = quiz.classes[c].kept;
+    const size_t from = kept.find_first_not_of(' ');
+    if (from == 0 || from == std::string::npos || !isprefix(kept.substr(from), name)) continue;
+    blankLed |= uint64_t{1} << c;
+    return;
+  }
   std::string text =
       "der Name " + quoted(name) + " passt zu keiner Klasse in Zeile 1 und bringt keinen Punkt";
   int shown = 0;
   for (const ClassName &klasse : quiz.classes) {
     std::string how = nearness(name, klasse.kept);
     if (how.empty() || shown == 3) continue;
-    text += (shown++ ? ", " : "; vielleicht gemeint: ") + quoted(klasse.full) + " (" + how + ")";
+    text += (shown++ ? ", " : "; vielleicht gemeint: ") + quoted(klasse.kept) + " (" + how + ")";
   }
   findings.warnat(line, column, "name-ohne-klasse", text);
   if (unknown.size() < 256 && std::find(unknown.begin(), unknown.end(), name) == unknown.end()) {
@@ -269,7 +301,7 @@ bool plainname(const Quiz &quiz, std::string_view name, uint64_t mask) {
 // `unknown` (the first ones), for what line 1 may have done wrong. A file of the largest size
 // holds 100,000 names: a name with nothing to tell costs no copy.
 void checkcredits(const Quiz &quiz, const Question &question, std::vector<std::string> &unknown,
-                  Findings &findings) {
+                  std::vector<std::string> &names, uint64_t &blankLed, Findings &findings) {
   for (const Answer &answer : question.slots) {
     if (answer.line == 0) continue;
     if (answer.atEnd) {
@@ -284,15 +316,35 @@ void checkcredits(const Quiz &quiz, const Question &question, std::vector<std::s
                     "die Klassenzeile beginnt mit '!': fehlt die Klassenzeile der Antwort "
                     "davor?");
     }
+    if (!answer.classText.empty() && answer.classText[0] == '?') {
+      // The program takes such a line for a class line and for a new question at once.
+      findings.warn(answer.classLine, "klassenzeile-mit-fragezeichen",
+                    "die Klassenzeile beginnt mit '?' und beginnt damit zugleich eine neue Frage: "
+                    "bitte hier die Klassennamen der Antwort eintragen");
+      continue;
+    }
     for (size_t n = answerAsClassLine ? 1 : 0; n < answer.names(); ++n) {
       const std::string_view name = answer.view(n);
       if (name.empty()) continue;  // an empty class line credits nothing, as meant
+      if (names.size() < kNamesKept && std::find(names.begin(), names.end(), name) == names.end()) {
+        names.emplace_back(name);
+      }
       const uint64_t mask = answer.takers[n];
       if (plainname(quiz, name, mask)) continue;
       const int column = answer.column(n);
-      checknameform(answer.classLine, column, name, "der Name", mask != 0, findings);
+      // A blank after ';': the name without it would credit its class. One finding says so.
+      const size_t from = name.find_first_not_of(' ');
+      const uint64_t without = mask == 0 && from > 0 && from != std::string::npos
+                                   ? takersof(quiz, name.substr(from))
+                                   : 0;
+      checknameform(answer.classLine, column, name, "der Name", mask != 0, findings,
+                    without != 0
+                        ? " und bringt deshalb der Klasse " +
+                              quoted(quiz.classes[firstclass(without)].kept) + " keinen Punkt"
+                        : "");
+      if (without != 0) continue;
       if (mask == 0) {
-        checkunknown(quiz, answer.classLine, column, name, unknown, findings);
+        checkunknown(quiz, answer.classLine, column, name, unknown, blankLed, findings);
       } else {
         checkcredited(quiz, answer.classLine, column, name, mask, findings);
       }
@@ -301,53 +353,59 @@ void checkcredits(const Quiz &quiz, const Question &question, std::vector<std::s
 }
 
 // Line 1 as a whole, once every question has been read.
-void checkline1(const Quiz &quiz, const std::vector<std::string> &unknown, Findings &findings) {
-  for (const ClassName &klasse : quiz.classes) {
-    checknameform(1, klasse.column, klasse.full, "der Klassenname", false, findings);
+bool checkline1(const Quiz &quiz, const std::vector<std::string> &unknown,
+                const std::vector<std::string> &names, uint64_t blankLed, Findings &findings) {
+  for (size_t c = 0; c < quiz.classes.size(); ++c) {
+    const ClassName &klasse = quiz.classes[c];
+    checknameform(
+        1, klasse.column, klasse.full, "der Klassenname", false, findings,
+        blankLed >> c & 1 ? ": die Namen unter den Antworten passen deshalb nicht zu ihr" : "");
   }
-  if (checkseparators(quiz, findings)) return;
-  if (checkclassesbelow(quiz, unknown, findings)) return;
+  if (checkseparators(quiz, findings)) return false;
+  if (checkclassesbelow(quiz, unknown, names, findings)) return true;
   // Line 1 in other letter case than every name that credits nothing.
-  if (unknown.size() < 2) return;
+  if (unknown.size() < 2) return false;
   const bool caseOnly = std::all_of(unknown.begin(), unknown.end(), [&](const std::string &name) {
     return std::any_of(quiz.classes.begin(), quiz.classes.end(), [&](const ClassName &c) {
       return isprefix(folded(c.kept, false, true), folded(name, false, true));
     });
   });
-  if (!caseOnly) return;
+  if (!caseOnly) return false;
   findings.warn(1, "gross-klein-zeile-1",
                 "die Namen unter den Antworten weichen von den Klassennamen in Zeile 1 nur in "
-                "der Gro\xC3\x9F-/Kleinschreibung ab: sie z\xC3\xA4hlt beim Vergleich mit");
+                "der Gro\xC3\x9F-/Kleinschreibung ab: beim Vergleich wird zwischen Gro\xC3\x9F- "
+                "und Kleinschreibung unterschieden");
+  return false;
 }
 
 // The dialogue shows the answers up to the first empty one: the rest can neither be seen nor
 // chosen. A text of blanks alone shows as nothing.
 void checkemptytexts(const Question &question, Findings &findings) {
-  {
-    if (blank(question.text)) {
-      findings.warn(question.line, "leere-frage",
-                    question.text.empty() ? "die Frage hat keinen Text"
-                                          : "die Frage besteht nur aus Leerzeichen");
-    }
-    for (size_t k = 0; k < question.slots.size(); ++k) {
-      const Answer &answer = question.slots[k];
-      if (answer.line == 0) continue;
-      if (!answer.text.empty()) {
-        if (blank(answer.text)) {
-          findings.warn(answer.line, "leere-antwort", "die Antwort besteht nur aus Leerzeichen");
-        }
-        continue;
+  if (blank(question.text)) {
+    findings.warn(question.line, "leere-frage",
+                  question.text.empty() ? "die Frage hat keinen Text"
+                                        : "die Frage besteht nur aus Leerzeichen");
+  }
+  for (size_t k = 0; k < question.slots.size(); ++k) {
+    const Answer &answer = question.slots[k];
+    if (answer.line == 0) continue;
+    if (!answer.text.empty()) {
+      if (blank(answer.text)) {
+        findings.warn(answer.line, "leere-antwort", "die Antwort besteht nur aus Leerzeichen");
       }
-      findings.warn(answer.line, "leere-antwort",
-                    k == 0 || k + 1 == question.slots.size()
-                        ? "die Antwort ist leer"
-                        : "die Antwort ist leer: die folgenden Antworten werden nicht "
-                          "angezeigt und k\xC3\xB6nnen nicht gew\xC3\xA4hlt werden");
+      continue;
     }
+    findings.warn(answer.line, "leere-antwort",
+                  k == 0 || k + 1 == question.slots.size()
+                      ? "die Antwort ist leer"
+                      : "die Antwort ist leer: die folgenden Antworten werden nicht "
+                        "angezeigt und k\xC3\xB6nnen nicht gew\xC3\xA4hlt werden");
   }
 }
 
-void checkuncredited(const Quiz &quiz, Findings &findings) {
+// A class whose name begins with a blank that the names match without it (`blankLed`) is told
+// at that blank, once.
+void checkuncredited(const Quiz &quiz, uint64_t blankLed, Findings &findings) {
   if (quiz.questions.empty()) return;  // said once for the whole file
   std::vector<bool> credited(quiz.classes.size(), false);
   for (size_t c = 0; c < quiz.classes.size(); ++c) {
@@ -361,15 +419,44 @@ void checkuncredited(const Quiz &quiz, Findings &findings) {
     }
   }
   for (size_t c = 0; c < quiz.classes.size(); ++c) {
-    if (credited[c] || (any >> c & 1)) continue;
+    if (credited[c] || (any >> c & 1) || (blankLed >> c & 1)) continue;
     findings.warnat(
         1, quiz.classes[c].column, "klasse-ohne-punkte",
         "keine Antwort bringt der Klasse " + quoted(quiz.classes[c].full) + " einen Punkt");
   }
 }
 
+// The line above answers outside every question, where it tells more than an empty line
+// too many: a question without its '?', or one whose '?' a tab or a blank pushes off the start.
+void checkunmarked(const Quiz &quiz, Findings &findings) {
+  for (const UnmarkedRun &run : quiz.unmarked) {
+    const long line = static_cast<long>(run.text + 1);
+    if (run.above == UnmarkedRun::kText) {
+      findings.warn(line, "fragezeichen-fehlt",
+                    "fehlt am Zeilenanfang das '?' der Frage? Die Antworten darunter "
+                    "geh\xC3\xB6ren zu keiner Frage und werden \xC3\xBC"
+                    "bersprungen");
+    } else if (run.above == UnmarkedRun::kIndented) {
+      findings.warn(line, "frage-eingerueckt",
+                    std::string(run.tab ? "Tabulator" : "Leerzeichen") +
+                        " am Zeilenanfang: die Zeile beginnt deshalb nicht mit '?', und die "
+                        "Antworten darunter geh\xC3\xB6ren zu keiner Frage");
+    }
+  }
+}
+
+// Whether line index `i` is an answer of a run whose cause is told at the line above it.
+bool unmarked(const Quiz &quiz, size_t i) {
+  auto after = std::upper_bound(quiz.unmarked.begin(), quiz.unmarked.end(), i,
+                                [](size_t at, const UnmarkedRun &run) { return at < run.first; });
+  return after != quiz.unmarked.begin() && i <= std::prev(after)->last &&
+         std::prev(after)->above != UnmarkedRun::kEmpty;
+}
+
 void checkstrayanswers(const Quiz &quiz, Findings &findings) {
+  checkunmarked(quiz, findings);
   auto warn = [&](size_t i) {
+    if (unmarked(quiz, i)) return;
     findings.warn(static_cast<long>(i + 1), "antwort-ausserhalb",
                   "die Antwort geh\xC3\xB6rt zu keiner Frage und wird \xC3\xBC"
                   "bersprungen: meist steht davor eine Leerzeile zu viel");
@@ -409,22 +496,22 @@ int promptrow(const Question &question) {
 void checklayout(const Quiz &quiz, const Question &question, Findings &findings) {
   const int classes = static_cast<int>(quiz.classes.size());
   const int firstResultsRow = firstresultsrow(classes);
-  {
-    int row = promptrow(question);
-    if (row < firstResultsRow) return;
-    findings.warn(question.line, "frage-zu-lang",
-                  "die Frage reicht mit ihren Antworten und der Eingabe bis Bildschirmzeile " +
-                      std::to_string(row) + ", die Ergebnisliste beginnt bei " +
-                      number(classes, "Klasse", "Klassen") + " schon in Bildschirmzeile " +
-                      std::to_string(firstResultsRow) +
-                      ": die Frage \xC3\xBC"
-                      "berschreibt einen Teil der Ergebnisse");
-  }
+  int row = promptrow(question);
+  if (row < firstResultsRow) return;
+  findings.warn(question.line, "frage-zu-lang",
+                "die Frage reicht mit ihren Antworten und der Eingabeaufforderung bis "
+                "Bildschirmzeile " +
+                    std::to_string(row) + ", die Ergebnisliste beginnt bei " +
+                    number(classes, "Klasse", "Klassen") + " schon in Bildschirmzeile " +
+                    std::to_string(firstResultsRow) +
+                    ": die Frage \xC3\xBC"
+                    "berschreibt einen Teil der Ergebnisse");
 }
 
 void checkrepeats(const Quiz &quiz, Findings &findings) {
   if (quiz.questions.empty()) {
-    findings.warn(1, "keine-frage", "die Datei hat keine Frage: keine Zeile beginnt mit '?'");
+    // The quiz would end at once, with nothing asked.
+    findings.fault(1, "keine-frage", "die Datei hat keine Frage: keine Zeile beginnt mit '?'");
   }
   for (size_t q = 0; q < quiz.questions.size(); ++q) {
     for (size_t before = 0; before < q; ++before) {
@@ -437,23 +524,6 @@ void checkrepeats(const Quiz &quiz, Findings &findings) {
   }
 }
 
-void checkcontrols(const Quiz &quiz, Findings &findings) {
-  findings.unlisted[kWarnung] += quiz.moreControls;
-  for (const Control &control : quiz.controls) {
-    // A tab between the class names of line 1 is told as a separator, once.
-    if (control.line == 1 && control.byte == '\t') continue;
-    char code[8];
-    std::snprintf(code, sizeof code, "\\x%02X", control.byte);
-    findings.warnat(control.line, control.column, "steuerzeichen",
-                    control.byte == 0
-                        ? std::string("ein Nullbyte (\\x00): der Text endet f\xC3\xBCr das "
-                                      "Programm hier, der Rest der Zeile wird nicht angezeigt")
-                        : std::string("das Steuerzeichen ") + code + " wird als " +
-                              quoted(std::string(1, static_cast<char>(control.byte))) +
-                              " angezeigt");
-  }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Design hints: what plays, but hardly as a choice.
 
@@ -462,44 +532,52 @@ void checkcontrols(const Quiz &quiz, Findings &findings) {
 void notedesign(const Quiz &quiz, const Question &question, std::vector<uint64_t> &always,
                 uint64_t &credited, Findings &findings) {
   if (always.empty()) always.assign(quiz.classes.size(), ~uint64_t{0});
-  {
-    // At most kMaxAnswers: the loader stops there.
-    const Answer *answers[kMaxAnswers];
-    uint64_t credits[kMaxAnswers];
-    size_t count = 0;
-    for (const Answer &answer : question.slots) {
-      if (answer.line != 0) answers[count++] = &answer;
+  // At most kMaxAnswers: the loader stops there.
+  const Answer *answers[kMaxAnswers];
+  uint64_t credits[kMaxAnswers];
+  size_t count = 0;
+  for (const Answer &answer : question.slots) {
+    if (answer.line != 0) answers[count++] = &answer;
+  }
+  // A question whose block has a fault where its first answer belongs is told by that.
+  if (count == 1 && question.slots[0].line != 0 && !question.startsInClassLine) {
+    findings.warn(question.line, "eine-antwort",
+                  "die Frage hat nur eine Antwort: es gibt nichts zu w\xC3\xA4hlen");
+  }
+  for (size_t a = 0; a < count; ++a) {
+    // The point of a name goes to the first of its classes in the list's order at the time;
+    // for these hints, to the first in line 1.
+    uint64_t classes = 0, can = 0;
+    for (uint64_t mask : answers[a]->takers) {
+      classes |= mask & (~mask + 1);
+      can |= mask;
     }
-    if (count == 1) {
-      findings.note(question.line, 0, "eine-antwort",
-                    "die Frage hat nur eine Antwort: es gibt nichts zu w\xC3\xA4hlen");
+    for (uint64_t each = classes; each != 0; each &= each - 1) {
+      const size_t c = firstclass(each);
+      always[c] &= classes & ~(uint64_t{1} << c);
     }
-    for (size_t a = 0; a < count; ++a) {
-      // The point of a name goes to the first of its classes in the list's order at the time;
-      // for these hints, to the first in line 1.
-      uint64_t classes = 0;
-      for (uint64_t mask : answers[a]->takers) classes |= mask & (~mask + 1);
-      for (uint64_t each = classes; each != 0; each &= each - 1) {
-        const size_t c = firstclass(each);
-        always[c] &= classes & ~(uint64_t{1} << c);
-      }
-      credited |= classes;
-      credits[a] = classes;
-    }
-    if (count > 1 &&
-        std::all_of(credits, credits + count, [&](uint64_t c) { return c == credits[0]; })) {
-      findings.note(question.line, 0, "keine-wahl",
-                    "alle Antworten der Frage bringen denselben Klassen Punkte: die Wahl "
-                    "\xC3\xA4ndert nichts");
-    }
-    for (size_t a = 0; a < count; ++a) {
-      for (size_t b = 0; b < a; ++b) {
-        if (answers[a]->text != answers[b]->text) continue;
-        findings.note(answers[a]->line, 0, "antwort-doppelt",
-                      "dieselbe Antwort steht in dieser Frage schon in Zeile " +
-                          std::to_string(answers[b]->line));
-        break;
-      }
+    credited |= classes;
+    // For the choice, every class that may take a point: which one does may change in play.
+    credits[a] = can;
+  }
+  // Where no answer credits anything although names stand under them, the names are told.
+  bool named = false;
+  for (size_t a = 0; a < count; ++a) {
+    for (size_t n = 0; n < answers[a]->names(); ++n) named = named || !answers[a]->view(n).empty();
+  }
+  if (count > 1 && !(credits[0] == 0 && named) && !question.startsInClassLine &&
+      std::all_of(credits, credits + count, [&](uint64_t c) { return c == credits[0]; })) {
+    findings.warn(question.line, "keine-wahl",
+                  "alle Antworten der Frage bringen denselben Klassen Punkte: die Wahl "
+                  "\xC3\xA4ndert nichts");
+  }
+  for (size_t a = 0; a < count; ++a) {
+    for (size_t b = 0; b < a; ++b) {
+      if (answers[a]->text != answers[b]->text) continue;
+      findings.note(answers[a]->line, 0, "antwort-doppelt",
+                    "dieselbe Antwort steht in dieser Frage schon in Zeile " +
+                        std::to_string(answers[b]->line));
+      break;
     }
   }
 }
@@ -509,10 +587,10 @@ void notealone(const Quiz &quiz, const std::vector<uint64_t> &always, uint64_t c
   for (size_t c = 0; c < quiz.classes.size() && c < always.size(); ++c) {
     if (!(credited >> c & 1) || always[c] == 0) continue;
     findings.note(1, quiz.classes[c].column, "klasse-nie-allein",
-                  "die Klasse " + quoted(quiz.classes[c].full) +
+                  "die Klasse " + quoted(quiz.classes[c].kept) +
                       " kann nie allein vorne stehen: jede Antwort, die ihr einen Punkt bringt, "
-                      "bringt auch " +
-                      quoted(quiz.classes[firstclass(always[c])].full) + " einen");
+                      "bringt auch der Klasse " +
+                      quoted(quiz.classes[firstclass(always[c])].kept) + " einen Punkt");
   }
 }
 
@@ -544,40 +622,75 @@ void notereach(const Quiz &quiz, Findings &findings) {
       most[c] += best[c];
     }
   }
+  // Out of balance: a class that can score in fewer than half the questions that half the
+  // classes can score in. A class that can score in none is warned about already.
+  std::vector<int> sorted(questions);
+  std::sort(sorted.begin(), sorted.end());
+  const int median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
   for (size_t c = 0; c < classes; ++c) {
-    const std::string klasse = "die Klasse " + quoted(quiz.classes[c].full);
+    if (questions[c] == 0 || 2 * questions[c] >= median) continue;
     findings.note(1, quiz.classes[c].column, "reichweite",
-                  questions[c] == 0
-                      ? klasse + " kann in keiner Frage Punkte bekommen"
-                      : klasse + " kann in " + std::to_string(questions[c]) + " von " +
-                            number(static_cast<long>(quiz.questions.size()), "Frage", "Fragen") +
-                            " Punkte bekommen, h\xC3\xB6"
-                            "chstens " +
-                            number(most[c], "Punkt", "Punkte"));
+                  "die Klasse " + quoted(quiz.classes[c].kept) + " kann nur in " +
+                      std::to_string(questions[c]) + " von " +
+                      number(static_cast<long>(quiz.questions.size()), "Frage", "Fragen") +
+                      " Punkte bekommen, h\xC3\xB6"
+                      "chstens " +
+                      number(most[c], "Punkt", "Punkte") +
+                      "; mindestens die H\xC3\xA4lfte der Klassen kann es in " +
+                      std::to_string(median) + " oder mehr");
   }
 }
 }  // namespace
 
 void Rules::question(const Quiz &quiz, const Question &question) {
-  checkcredits(quiz, question, unknown_, findings_);
+  checkcredits(quiz, question, unknown_, names_, blankLed_, findings_);
   checkemptytexts(question, findings_);
   checklayout(quiz, question, findings_);
   notedesign(quiz, question, always_, credited_, findings_);
 }
 
+// Each id the comment names is silenced; one that is no rule's, or a Fehler's, silences
+// nothing, and is told.
+void Rules::silencer(long line, const std::string &ids, bool wholeFile) {
+  findings_.addsilencer(line, ids, wholeFile);
+  for (const std::string &id : silencedids(ids)) {
+    const Kind *kind = kindofrule(id);
+    if (kind == nullptr) {
+      const std::string near = nearestrule(id);
+      findings_.warn(line, "unbekannte-id",
+                     "die Regel-ID " + quoted(id) +
+                         " gibt es nicht, der Kommentar schaltet sie nicht ab" +
+                         (near.empty() ? "" : "; vielleicht gemeint: " + quoted(near)));
+    } else if (*kind == kFehler) {
+      findings_.warn(line, "fehler-nicht-abschaltbar",
+                     "die Regel " + quoted(id) +
+                         " meldet einen Fehler, und ein Fehler l\xC3\xA4sst sich nicht "
+                         "abschalten");
+    }
+  }
+}
+
+void Rules::nearsilencer(long line) {
+  findings_.note(line, 0, "abschalten-form",
+                 "der Kommentar sieht aus, als solle er Regeln abschalten, hat aber nicht die "
+                 "Form '# typwahl-check: aus ID,ID' und schaltet nichts ab");
+}
+
 void Rules::checkfile(const Quiz &quiz) {
-  checkclassnames(quiz, findings_);
-  checkline1(quiz, unknown_, findings_);
-  checkuncredited(quiz, findings_);
-  checkcontrols(quiz, findings_);
+  const bool classesBelow = checkline1(quiz, unknown_, names_, blankLed_, findings_);
+  checkclassnames(quiz, classesBelow, findings_);
+  checkuncredited(quiz, blankLed_, findings_);
   checkstrayanswers(quiz, findings_);
   checkrepeats(quiz, findings_);
 }
 
 void Rules::notefile(const Quiz &quiz) {
-  foldintoline1(findings_, "trenner-zeile-1");
-  foldintoline1(findings_, "titel-in-zeile-1");
-  foldintoline1(findings_, "gross-klein-zeile-1");
+  // Where line 1 lets no answer credit anything, its finding says so.
+  const bool nothing = credited_ == 0;
+  for (const char *cause :
+       {"trenner-zeile-1", "titel-in-zeile-1", "gross-klein-zeile-1", "zeile-1-leer"}) {
+    foldintoline1(findings_, cause, nothing);
+  }
   notealone(quiz, always_, credited_, findings_);
   notereach(quiz, findings_);
 }

@@ -12,15 +12,17 @@
 
 namespace authors {
 
+// The names under the answers kept to compare with the lines above the first question.
+constexpr size_t kNamesKept = 64;
+
 // Listens to the reading: silencers and question lines go to the findings, each question read
 // is checked at once, and what the checks of the whole file need of it is gathered.
-class Rules : public Quizlistener {
+class Rules : public QuizListener {
  public:
   explicit Rules(Findings &findings) : findings_(findings) {}
   void questionline(long line) override { findings_.questionseen(line); }
-  void silencer(long line, const std::string &ids, bool wholeFile) override {
-    findings_.addsilencer(line, ids, wholeFile);
-  }
+  void silencer(long line, const std::string &ids, bool wholeFile) override;
+  void nearsilencer(long line) override;
   void question(const Quiz &quiz, const Question &question) override;
 
   // The warnings about the whole file, once it is read.
@@ -32,6 +34,8 @@ class Rules : public Quizlistener {
  private:
   Findings &findings_;
   std::vector<std::string> unknown_;  // the first names that credit nothing
+  std::vector<std::string> names_;    // the first names under the answers
+  uint64_t blankLed_ = 0;             // classes whose names begin with a blank that keeps them
   std::vector<uint64_t> always_;      // for each class, what every answer for it also credits
   uint64_t credited_ = 0;
 };

@@ -116,13 +116,11 @@ off_t skiphole(Tlinereader &r) {
     return 0;
   }
   const off_t at = r.bufferstart + static_cast<off_t>(r.end);
-  if (at >= r.size) return 0;
-  off_t data = lseek(r.fd, at, SEEK_DATA);
-  if (data < 0 && errno == ENXIO) data = r.size;
-  if (data <= at) return 0;
-  r.bufferstart = data;
+  const off_t hole = holeat(r.fd, at, r.size);
+  if (hole == 0) return 0;
+  r.bufferstart = at + hole;
   r.pos = r.end = 0;
-  return data - at;
+  return hole;
 }
 
 // A question line below the top opens a block, for the first kMaxQuestions of them.
@@ -136,6 +134,13 @@ void openblock(Tlinereader &r, off_t at) {
 }
 
 }  // namespace
+
+off_t holeat(int fd, off_t at, off_t size) {
+  if (at >= size) return 0;
+  off_t data = lseek(fd, at, SEEK_DATA);
+  if (data < 0 && errno == ENXIO) data = size;
+  return data > at ? data - at : 0;
+}
 
 void startreading(Tlinereader &r, off_t at) {
   r.bufferstart = r.linestart = r.digested = at;

@@ -63,6 +63,11 @@ struct Tlinereader {
   bool lineopened = false;  // the line being read has given a character
 };
 
+// The length of the hole of a sparse file that begins at `at`: zero bytes that stand on no
+// disk and need no reading (no line end, carriage return or Ctrl-Z among them). 0 where data
+// stands there, at or past `size` (the file's), or where the system tells no holes.
+off_t holeat(int fd, off_t at, off_t size);
+
 // Makes `reader` read from `at`, the start of a line, as if afresh.
 void startreading(Tlinereader &reader, off_t at);
 

@@ -54,9 +54,7 @@ namespace {
 
 void fail(Tfilecheck &check, long number, Tfault fault) {
   if (check.report != nullptr) {
-    char reason[kReasonSize];
-    faultreason(fault, reason);
-    check.report(check.context, number, reason);
+    check.report(check.context, number, fault);
     return;
   }
   if (check.failed) return;

@@ -18,8 +18,9 @@ struct Treading {
   int answers;
 };
 
-// The check's state. By default it stops at the first fault; given `report`, it tells every
-// fault and follows each question's block on its own, a block ending at its fault.
+// The check's state. By default it stops at the first fault; given `report`, it hands over every
+// fault, as the value it is, and follows each question's block on its own, a block ending at
+// its fault.
 struct Tfilecheck {
   // A line belongs to at most 15 readings (7 answers of two lines, the line that ends them),
   // and only a question line starts one.
@@ -30,7 +31,7 @@ struct Tfilecheck {
   long faultline = 0;
   Tfault fault = kLineTooLong;
   bool failed = false;
-  void (*report)(void *context, long line, const char *reason) = nullptr;
+  void (*report)(void *context, long line, Tfault fault) = nullptr;
   void *context = nullptr;
 };
 

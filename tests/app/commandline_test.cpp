@@ -79,24 +79,35 @@ TEST(CommandLine, EachFormHasItsOutputAndStatus) {
       {"quiz.dat --lines", 0, "Ergebnis nach 0 von 2 Fragen:\n", ""},
       {"--lines fehlt.dat", 1, "", "Fehler beim einlesen von fehlt.dat !:!\n"},
       {"-l kaputt.dat", 1, "", "Fehler in kaputt.dat, Zeile 3: Antwort erwartet"},
-      {"--lines --check", 0, "typwahl.dat: 0 Fehler, 0 Warnungen, 1 Frage, 2 Klassen\n", ""},
+      {"--lines --check", 0, "typwahl.dat: 0 Fehler, 0 Warnungen, 0 Hinweise, 1 Frage, 2 Klassen\n",
+       ""},
       // Checking: the file of a bare run, or the one named, before or after the option.
-      {"--check", 0, "typwahl.dat: 0 Fehler, 0 Warnungen, 1 Frage, 2 Klassen\n", ""},
-      {"-c quiz.dat", 3, "quiz.dat: 0 Fehler, 1 Warnung, 2 Fragen, 2 Klassen\n", ""},
+      {"--check", 0, "typwahl.dat: 0 Fehler, 0 Warnungen, 0 Hinweise, 1 Frage, 2 Klassen\n", ""},
+      {"-c quiz.dat", 3, "quiz.dat: 0 Fehler, 2 Warnungen, 0 Hinweise, 2 Fragen, 2 Klassen\n", ""},
       {"quiz.dat --check", 3, "quiz.dat:6:1: Warnung: der Name 'nein' passt zu keiner Klasse", ""},
       {"--check kaputt.dat", 1, "kaputt.dat:3: Fehler: Antwort erwartet", ""},
-      {"--check fehlt.dat", 1, "fehlt.dat: Fehler: Datei nicht gefunden\n", ""},
+      {"--check fehlt.dat", 1, "fehlt.dat: Fehler: Datei nicht gefunden [datei-fehlt]\n", ""},
       // Several files, each with its summary; the worst one gives the status.
       {"--check typwahl.dat quiz.dat", 3,
-       "typwahl.dat: 0 Fehler, 0 Warnungen, 1 Frage, 2 Klassen\nquiz.dat:", ""},
+       "typwahl.dat: 0 Fehler, 0 Warnungen, 0 Hinweise, 1 Frage, 2 Klassen\nquiz.dat:", ""},
       {"--check quiz.dat kaputt.dat typwahl.dat", 1, "kaputt.dat: 1 Fehler", ""},
-      {"-q --check quiz.dat", 3, "quiz.dat: 0 Fehler, 1 Warnung", ""},
+      {"-q --check quiz.dat", 3, "quiz.dat: 0 Fehler, 2 Warnungen", ""},
       // Standard input, under the name '-'.
       {"--check - <quiz.dat", 3, "-:6:1: Warnung: der Name 'nein'", ""},
       {"--check - <kaputt.dat", 1, "-:3: Fehler: Antwort erwartet", ""},
       {"--check - typwahl.dat <typwahl.dat", 0, "-: 0 Fehler, 0 Warnungen", ""},
+      // A hook names what it pipes in, a file as staged.
+      {"--check --stdin-filename=quiz/a.dat - <quiz.dat", 3,
+       "quiz/a.dat:6:1: Warnung: der Name 'nein'", ""},
+      {"--stdin-filename=a.dat quiz.dat", 2, "",
+       "typwahl: die Option '--stdin-filename' gilt nur mit '--check'"},
       // A usage error is 2 with --check too.
       {"--check --bla quiz.dat", 2, "", "typwahl: unbekannte Option '--bla'\n"},
+      // A refused option inside a cluster is named as typed; a known one without its value
+      // is not unknown.
+      {"--lines -xq", 2, "", "typwahl: unbekannte Option '-x'\n"},
+      {"--check --format", 2, "",
+       "typwahl: die Option '--format' braucht einen Wert (json oder text)\n"},
       {"--check --format=xml quiz.dat", 2, "", "typwahl: unbekanntes Format 'xml'"},
       {"-q quiz.dat", 2, "", "typwahl: die Option '--quiet' gilt nur mit '--check'"},
       // Help and version on standard output.
@@ -144,7 +155,8 @@ TEST(CommandLine, EachFormHasItsOutputAndStatus) {
 
 TEST(CommandLine, TheCheckEndsWithItsSummaryAndPlaysNothing) {
   Outcome result = run("--check quiz.dat");
-  EXPECT_EQ("quiz.dat: 0 Fehler, 1 Warnung, 2 Fragen, 2 Klassen", lastLine(result.out));
+  EXPECT_EQ("quiz.dat: 0 Fehler, 2 Warnungen, 0 Hinweise, 2 Fragen, 2 Klassen",
+            lastLine(result.out));
   EXPECT_FALSE(contains(result.out, "\f")) << "a screen was written";
   EXPECT_FALSE(contains(result.out, "Antwort (0=Ende)"));
 }
@@ -195,7 +207,8 @@ TEST(CommandLine, TypwahlLinesIs1MakesTheLineModeTheDefault) {
   }
   // The check plays nothing, whatever the default.
   Outcome check = run("--check", ">out", "2>errors", "TYPWAHL_LINES=1");
-  EXPECT_EQ("typwahl.dat: 0 Fehler, 0 Warnungen, 1 Frage, 2 Klassen", lastLine(check.out));
+  EXPECT_EQ("typwahl.dat: 0 Fehler, 0 Warnungen, 0 Hinweise, 1 Frage, 2 Klassen",
+            lastLine(check.out));
   EXPECT_FALSE(contains(check.out, "Antwort (0=Ende)"));
 }
 

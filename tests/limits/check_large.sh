@@ -46,9 +46,9 @@ check_within_limit 3
 # One finding, the first line, with the others as further places of it.
 warnings=$(grep -c ': Warnung: die Antwort gehört zu keiner Frage' "$work/findings" || true)
 [ "$warnings" -eq 1 ] || fail "$warnings answer lines listed, expected one finding"
-grep -q "^$work/quiz.dat:20000008: Warnung: die Antwort gehört zu keiner Frage.*(und 1999999 weitere Stellen: Zeile 20000009, 20000010, 20000011, …)" "$work/findings" ||
+grep -q "^$work/quiz.dat:20000008: Warnung: die Antwort gehört zu keiner Frage.*(und 1999999 weitere Stellen: Zeilen 20000009, 20000010, 20000011, …)" "$work/findings" ||
   fail "the first stray answer line is not listed at its line with the others as its places"
-tail -n 1 "$work/findings" | grep -q ': 0 Fehler, 1 Warnung, 1 Frage, 2 Klassen$' ||
+tail -n 1 "$work/findings" | grep -q ': 0 Fehler, 1 Warnung, 0 Hinweise, 1 Frage, 2 Klassen$' ||
   fail "summary: $(tail -n 1 "$work/findings")"
 
 # Lines too long are one finding with its further places: the places are counted on the way,
@@ -60,7 +60,7 @@ tail -n 1 "$work/findings" | grep -q ': 0 Fehler, 1 Warnung, 1 Frage, 2 Klassen$
 check_within_limit 1
 faults=$(grep -c ': Fehler: Zeile länger als 510 Zeichen' "$work/findings" || true)
 [ "$faults" -eq 1 ] || fail "$faults findings of long lines, expected one"
-grep -q "^$work/quiz.dat:8: Fehler: Zeile länger als 510 Zeichen (und 79999 weitere Stellen: Zeile 9, 10, 11, …)$" "$work/findings" ||
+grep -q "^$work/quiz.dat:8: Fehler: Zeile länger als 510 Zeichen (und 79999 weitere Stellen: Zeilen 9, 10, 11, …) \[zeile-zu-lang\]$" "$work/findings" ||
   fail "the first long line is not listed at its line with the others as its places"
-tail -n 1 "$work/findings" | grep -q ': 1 Fehler, 0 Warnungen, 1 Frage, 2 Klassen$' ||
+tail -n 1 "$work/findings" | grep -q ': 1 Fehler, 0 Warnungen, 0 Hinweise, 1 Frage, 2 Klassen$' ||
   fail "summary: $(tail -n 1 "$work/findings")"

@@ -31,7 +31,7 @@ LC_ALL=C.UTF-8 "$peak_memory" "$work/peak" "$program" --check "$work/quiz.dat" \
   cat "$work/errors" "$work/findings" >&2
   fail "exit status $status"
 }
-tail -n 1 "$work/findings" | grep -q ': 0 Fehler, [0-9]* Warnung\(en\)\?, 500 Fragen, 48 Klassen$' ||
+tail -n 1 "$work/findings" | grep -q ': 0 Fehler, [0-9]* Warnung\(en\)\?, [0-9]* Hinweis\(e\)\?, 500 Fragen, 48 Klassen$' ||
   fail "summary: $(tail -n 1 "$work/findings")"
 
 peak=$(cat "$work/peak")

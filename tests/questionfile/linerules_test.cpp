@@ -17,7 +17,9 @@ std::vector<std::string> faults(const std::string &bytes) {
   folder.write("typwahl.dat", bytes);
   std::vector<std::string> found;
   Tfilecheck check;
-  check.report = [](void *context, long line, const char *reason) {
+  check.report = [](void *context, long line, Tfault fault) {
+    char reason[kReasonSize];
+    faultreason(fault, reason);
     static_cast<std::vector<std::string> *>(context)->push_back(std::to_string(line) + ": " +
                                                                 reason);
   };
