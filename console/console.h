@@ -76,7 +76,6 @@ int column();
 int row();
 void put(const char *text);
 void put(const char *text, size_t length);
-void putf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 int readKey();
 void finish();
 void report(const char *message);

@@ -14,7 +14,7 @@ int keypaddigit(int final) {
 
 }  // namespace
 
-int readsequence(NextByte next, void *context) {
+int readSequence(NextByte next, void *context) {
   int byte = next(context);
   if (byte == 'O' || byte == '?') {
     // SS3: parameters (a modifier) and one final byte.

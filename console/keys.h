@@ -10,6 +10,12 @@ namespace console {
 // spreads them. A lone Escape means nothing in the quiz, so waiting for the rest costs nothing.
 constexpr int kSequenceMilliseconds = 500;
 
+// How long a wait for a key may last before a caught signal is looked at.
+constexpr int kPollMilliseconds = 150;
+
+// The byte that starts a sequence.
+constexpr int kEscape = 0x1B;
+
 // The next byte (or character) of a sequence, or -1 when none follows within
 // kSequenceMilliseconds.
 using NextByte = int (*)(void *context);
@@ -17,6 +23,6 @@ using NextByte = int (*)(void *context);
 // The key that the bytes after an Escape make: '0' to '9' for a number-pad key in application
 // mode (ESC O p … ESC O y, or ESC ? p … y in a VT52's mode, whatever name a terminal description
 // gives them), and kOtherKey for every other sequence or a lone Escape.
-int readsequence(NextByte next, void *context);
+int readSequence(NextByte next, void *context);
 
 }  // namespace console

@@ -21,9 +21,6 @@
 namespace console {
 namespace {
 
-// How long a wait for a key may last before a caught signal is looked at.
-constexpr int kPollMilliseconds = 150;
-constexpr int kEscape = 0x1B;
 
 // The terminal as it was before raw mode, to be put back on every way out.
 struct Terminal {
@@ -175,7 +172,7 @@ int LineFrontend::readTerminalKey() {
     // The terminal is gone (hung up, closed): as if it had said so by SIGHUP.
     if (got <= 0) leave(SIGHUP);
     // A number-pad key gives its digit; no byte of another sequence counts as a key.
-    if (byte == kEscape) return readsequence(nextSequenceByte, nullptr);
+    if (byte == kEscape) return readSequence(nextSequenceByte, nullptr);
     if (byte >= 0xC0) {
       // A character beyond ASCII, in UTF-8: no answer, and one refusal, not one a byte.
       for (int i = 1; i < utf8::sequenceLength(byte) && byteFollows(terminal.fd); ++i) {

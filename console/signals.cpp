@@ -55,15 +55,6 @@ void noteSignal(int signal) {
   noted = signal;
 }
 
-void writeAll(const char *bytes, size_t length) {
-  size_t done = 0;
-  while (done < length) {
-    ssize_t written = write(heldFd, bytes + done, length - done);
-    if (written <= 0) break;
-    done += static_cast<size_t>(written);
-  }
-}
-
 void raiseByDefault(int signal);
 
 // Ctrl-Z: stops here and now, in step with the rest of the job, so that fg finds the process
@@ -74,13 +65,13 @@ void suspendHandler(int signal) {
   const bool known = held != 0 && (programKnown != 0 || tcgetattr(heldFd, &program) == 0);
   if (known) {
     tcsetattr(heldFd, TCSANOW, &heldSettings);
-    writeAll(exitBytes, static_cast<size_t>(exitLength));
+    writeAll(heldFd, exitBytes, static_cast<size_t>(exitLength));
   }
   raiseByDefault(signal);
   // Going on.
   if (known) {
     tcsetattr(heldFd, TCSANOW, &program);
-    writeAll(resumeBytes, static_cast<size_t>(resumeLength));
+    writeAll(heldFd, resumeBytes, static_cast<size_t>(resumeLength));
     resumed = 1;
   }
   struct sigaction action = {};
@@ -123,6 +114,17 @@ void install(int signal, void (*handler)(int)) {
 }
 
 }  // namespace
+
+bool writeAll(int fd, const char *bytes, size_t length) {
+  while (length > 0) {
+    ssize_t done = write(fd, bytes, length);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done;
+    length -= static_cast<size_t>(done);
+  }
+  return true;
+}
 
 void holdTerminal(int fd, const termios &settings) {
   heldFd = fd;
@@ -187,7 +189,7 @@ void giveBackTerminal() {
   if (held == 0) return;
   held = 0;
   tcsetattr(heldFd, TCSANOW, &heldSettings);
-  writeAll(exitBytes, static_cast<size_t>(exitLength));
+  writeAll(heldFd, exitBytes, static_cast<size_t>(exitLength));
 }
 
 void dieBy(int signal) {

@@ -6,6 +6,8 @@
 
 #include <termios.h>
 
+#include <cstddef>
+
 namespace console {
 
 // Holds the terminal from now on: `fd` is put back to `settings` on the way out, on every
@@ -41,6 +43,10 @@ bool takeResumed();
 // If the terminal is held: puts back its settings and writes the exit sequence, with
 // async-signal-safe calls only, once; for the ways out that cannot go through the front end.
 void giveBackTerminal();
+
+// Writes all `length` bytes to `fd`, again after a write cut short or interrupted; false on a
+// failure. Safe in a signal handler.
+bool writeAll(int fd, const char *bytes, size_t length);
 
 // Ends the process by `signal` itself with its default action, so that a calling shell sees
 // 128 + signal and a script stops as on its other commands. Ctrl-\ leaves no core file: the

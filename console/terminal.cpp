@@ -30,9 +30,6 @@
 namespace console {
 namespace {
 
-// How long a wait for a key may last before a caught signal is looked at.
-constexpr int kPollMilliseconds = 150;
-constexpr int kEscape = 0x1B;
 // The question and results screens leave row 1 empty, so a terminal one row short shows them
 // whole; a failure screen's row 1 shows when the last screen is written back at the end.
 constexpr int kFewestRows = Screen::kRows - 1;
@@ -152,7 +149,7 @@ class TerminalFrontend : public Frontend {
       }
       // With the keypad's translation off, curses gives no code but the resize above.
       int byte = kOtherKey;
-      if (kind != KEY_CODE_YES) byte = key == kEscape ? readSequence() : toByte(key);
+      if (kind != KEY_CODE_YES) byte = key == kEscape ? readRestOfSequence() : toByte(key);
       // What is typed while the hint hides the screen answers nothing the player could see.
       if (hintShown_) continue;
       return byte;
@@ -240,9 +237,9 @@ class TerminalFrontend : public Frontend {
 
   // After an Escape: takes the rest of its sequence, so that none of its bytes is a key of its
   // own. The digit of a number pad key in application mode, else kOtherKey.
-  int readSequence() {
+  int readRestOfSequence() {
     timeout(kSequenceMilliseconds);
-    const int key = readsequence(nextSequenceByte, nullptr);
+    const int key = console::readSequence(nextSequenceByte, nullptr);
     timeout(kPollMilliseconds);
     return key;
   }
@@ -355,7 +352,7 @@ Frontend *startTerminal(std::string &whyNot) {
       // The modes just set are the ones to take back after Ctrl-Z and fg.
       termios program;
       if (tcgetattr(STDOUT_FILENO, &program) == 0) setProgramSettings(program);
-      // The keys are read as the bytes the terminal sends and told apart here (readSequence):
+      // The keys are read as the bytes the terminal sends and told apart here (readRestOfSequence):
       // curses would name them by the terminal description, which differs between types for
       // the same bytes. The keypad is still put in application mode, for its digits.
       keypad(stdscr, FALSE);

@@ -34,19 +34,7 @@ class GlyphWriter {
  private:
   iconv_t converter_;  // (iconv_t)-1: UTF-8 is written as it is
   std::string glyphs_[256];
-  // The same glyphs, each in a fixed slot, for copying a row without a call per cell; only
-  // when every glyph fits its slot.
-  static constexpr size_t kSlot = 4;
-  static constexpr size_t kBlockSlack = 16;
-#if defined(__SSE2__)
-  // Appends the glyphs of the cells from `from` on, sixteen at a time, at `to`, which has room
-  // for a slot a cell and kBlockSlack bytes; returns the first cell not appended.
-  int appendMixedBlocks(char *&to, const unsigned char *bytes, int from, int count) const;
-#endif
-  bool slotted_ = true;
-  bool asciiAsIs_ = true;  // the printable ASCII bytes are their own glyphs
-  unsigned char slotLength_[256];
-  char slots_[256][kSlot];
+  size_t longest_ = 0;  // bytes of the longest glyph
 };
 
 // A write to the screen's stream failed: says so with the system's reason on `errors` and

@@ -24,6 +24,22 @@
 namespace authors {
 namespace {
 
+// The control bytes among the eight bytes of `word` (below 0x20, and 0x7F), by a 0x80 in each
+// such byte; bytes from 0x80 on are none. The high bit clear, the low seven bits less 0x20
+// borrow below 0x20, and plus one carry at 0x7F; no byte borrows or carries into the next.
+inline uint64_t controlBytes(uint64_t word) {
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t low = word & ~kHigh;
+  return ((low + kOnes) | ~((low | kHigh) - 0x20 * kOnes)) & kHigh & ~word;
+}
+
+// Whether each of the eight bytes of `word` is printable ASCII, 0x20 .. 0x7E.
+inline bool printableAscii(uint64_t word) {
+  return ((word & 0x8080808080808080ull) | controlBytes(word)) == 0;
+}
+
+
 // Hands the file's bytes to `take(bytes, length)`, a chunk at a time, so that a file of any
 // size is looked at in the same little memory, and the length of each hole of a sparse file to
 // `hole(length)`: zero bytes that need no reading. False on a read error.
@@ -193,7 +209,7 @@ uint64_t wordat(const unsigned char *p) {
 // bytes of `word` at `p` hold: in `length` how many of its bytes they are, 8, or 7 when the
 // last begins a character. 0 when a byte needs a closer look.
 int utf8word(const unsigned char *p, uint64_t word, size_t &length) {
-  if (console::controlBytes(word) != 0) return 0;
+  if (controlBytes(word) != 0) return 0;
   const uint64_t high = word & kHigh;
   uint64_t leads = high & (word << 1);  // 0xC0 and above
   const uint64_t continuations = high & ~(word << 1);
@@ -223,7 +239,7 @@ size_t plainrun(Bytes &b, const unsigned char *bytes, size_t i, size_t length) {
   for (;;) {
     while (end - p >= 8) {
       const uint64_t word = wordat(p);
-      if (console::printableAscii(word)) {
+      if (printableAscii(word)) {
         p += 8;
         characters += 8;
         continue;
@@ -333,7 +349,7 @@ bool takehole(Bytes &b, unsigned long long length) {
 size_t firstcontrol(const char *text, size_t length) {
   const unsigned char *bytes = reinterpret_cast<const unsigned char *>(text);
   size_t k = 0;
-  while (k + 8 <= length && console::controlBytes(wordat(bytes + k)) == 0) k += 8;
+  while (k + 8 <= length && controlBytes(wordat(bytes + k)) == 0) k += 8;
   while (k < length && bytes[k] >= 0x20 && bytes[k] != 0x7F) ++k;
   return k;
 }

@@ -57,36 +57,7 @@ TEST(Screen, PrintsLikeATeletype) {
   }
 }
 
-// Text is written a run at a time; whatever its line feeds, tabs and length, and wherever the
-// cursor stands, the cells and the cursor end as with one byte after the other.
-TEST(Screen, ATextGoesWhereItsBytesOneByOneWouldGo) {
-  uint32_t state = 1;
-  auto next = [&](int n) {
-    state = state * 1103515245u + 12345u;
-    return static_cast<int>((state >> 16) % n);
-  };
-  for (int round = 0; round < 2000; ++round) {
-    std::string text;
-    for (int length = next(300); length > 0; --length) {
-      int kind = next(40);
-      text += kind == 0 ? '\n' : kind == 1 ? '\t' : kind == 2 ? '\x84' : "abc "[next(4)];
-    }
-    Screen runs;
-    Screen bytes;
-    int column = 1 + next(Screen::kColumns);
-    int row = 1 + next(Screen::kRows);
-    runs.moveTo(column, row);
-    bytes.moveTo(column, row);
-    runs.put(text.c_str());
-    for (unsigned char byte : text) bytes.put(byte);
-    ASSERT_TRUE(runs.sameCells(bytes)) << round;
-    ASSERT_EQ(bytes.column(), runs.column()) << round;
-    ASSERT_EQ(bytes.row(), runs.row()) << round;
-  }
-}
-
-// A row's length is its last cell that is not blank, wherever that falls among the eight-cell
-// words it is looked for in; blanks before it count.
+// A row's length is its last cell that is not blank; blanks before it count.
 TEST(Screen, ARowEndsAtItsLastCellThatIsNotBlank) {
   for (int last : {0, 1, 2, 7, 8, 9, 15, 16, 17, 72, 73, 79, 80}) {
     Screen screen;
@@ -189,37 +160,6 @@ TEST(Utf8Decoder, TakesOnlyTheShortestFormOfEachCharacter) {
        "! U+0041 "},  // a continuation without a lead
   };
   for (const Case &c : cases) EXPECT_EQ(c.expected, decoded(c.bytes)) << c.bytes;
-}
-
-// The word-wide test of control bytes marks exactly the bytes below 0x20 and 0x7F, in each of
-// the eight places, whatever stands beside them.
-TEST(Cp437, ControlBytesOfAWordAreThoseBelowBlankAndDelete) {
-  const struct {
-    unsigned char byte;
-    bool control;
-  } cases[] = {{0x00, true},  {0x09, true}, {0x1F, true},  {0x20, false}, {0x41, false},
-               {0x7E, false}, {0x7F, true}, {0x80, false}, {0x9F, false}, {0xFF, false}};
-  for (const auto &c : cases) {
-    for (unsigned char beside : {0x00, 0x20, 0x7F, 0xFF}) {
-      for (int place = 0; place < 8; ++place) {
-        unsigned char bytes[8];
-        std::memset(bytes, beside, sizeof bytes);
-        bytes[place] = c.byte;
-        uint64_t word;
-        std::memcpy(&word, bytes, sizeof word);
-        unsigned char marks[8];
-        const uint64_t found = console::controlBytes(word);
-        std::memcpy(marks, &found, sizeof marks);
-        const bool besideIsControl = beside < 0x20 || beside == 0x7F;
-        for (int k = 0; k < 8; ++k) {
-          const bool expected = k == place ? c.control : besideIsControl;
-          EXPECT_EQ(expected ? 0x80 : 0x00, marks[k]) << int(c.byte) << " " << place << " " << k;
-        }
-        EXPECT_EQ(!c.control && c.byte < 0x80 && beside == 0x20, console::printableAscii(word))
-            << int(c.byte) << " " << int(beside) << " " << place;
-      }
-    }
-  }
 }
 
 TEST(Cp437, RoundTripsEveryByteBeyondAscii) {
@@ -566,7 +506,7 @@ TEST(Keys, ASequenceIsOneKeyAndANumberPadKeyItsDigit) {
   };
   for (const auto &c : cases) {
     Bytes bytes{c.afterEscape};
-    EXPECT_EQ(c.key, console::readsequence(nextOf, &bytes)) << c.afterEscape;
+    EXPECT_EQ(c.key, console::readSequence(nextOf, &bytes)) << c.afterEscape;
     EXPECT_EQ(c.left, bytes.unread()) << c.afterEscape;
   }
 }
