@@ -21,7 +21,6 @@
 namespace console {
 namespace {
 
-
 // The terminal as it was before raw mode, to be put back on every way out.
 struct Terminal {
   bool raw = false;

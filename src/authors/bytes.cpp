@@ -39,7 +39,6 @@ inline bool printableAscii(uint64_t word) {
   return ((word & 0x8080808080808080ull) | controlBytes(word)) == 0;
 }
 
-
 // Hands the file's bytes to `take(bytes, length)`, a chunk at a time, so that a file of any
 // size is looked at in the same little memory, and the length of each hole of a sparse file to
 // `hole(length)`: zero bytes that need no reading. False on a read error.
