@@ -68,7 +68,7 @@ void explain(const char *text) {
 void checkSignals() {
   if (active != nullptr) active->checkSignals();
 }
-bool tellsitems() {
+bool tellsItems() {
   return active != nullptr && active->tellsItems();
 }
 

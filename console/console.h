@@ -82,7 +82,7 @@ void report(const char *message);
 void explain(const char *text);
 void checkSignals();
 // Whether the front end takes the items below.
-bool tellsitems();
+bool tellsItems();
 void say(const char *text);
 void ask(const char *prompt);
 void echo(const char *key);

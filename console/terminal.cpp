@@ -310,7 +310,7 @@ std::string whyNotFullScreen() {
   if (type == nullptr || *type == '\0') {
     return "typwahl: die Umgebungsvariable TERM ist nicht gesetzt" + lineByLine;
   }
-  const std::string name = safename(type);
+  const std::string name = safeName(type);
   const std::string cannotPlace =
       "typwahl: beim Terminaltyp '" + name + "' lässt sich der Cursor nicht positionieren";
   int error = 0;

@@ -76,7 +76,7 @@ std::string GlyphWriter::encode(const std::string &utf8Row) const {
 
 void outputFailed(FILE *errors, int error) {
   const std::string line = GlyphWriter().encode(
-      std::string("typwahl: Fehler beim Schreiben der Ausgabe: ") + reasonof(error) + "\n");
+      std::string("typwahl: Fehler beim Schreiben der Ausgabe: ") + reasonOf(error) + "\n");
   std::fputs(line.c_str(), errors);
   std::fflush(errors);
   std::_Exit(1);

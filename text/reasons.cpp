@@ -7,7 +7,7 @@
 
 namespace console {
 
-const char *reasonof(int error) {
+const char *reasonOf(int error) {
   switch (error) {
     case ENOENT:
       return "Datei nicht gefunden";

@@ -7,6 +7,6 @@ namespace console {
 
 // The reason for `error` (an errno value): the program's own words for the usual ones, the
 // system's text in the locale's language for the rest.
-const char *reasonof(int error);
+const char *reasonOf(int error);
 
 }  // namespace console

@@ -52,9 +52,9 @@ void writetext(FILE *out, const std::string &utf8) {
 std::string refusedoption(char **argv) {
   const char *given = argv[optind - 1];
   if (optopt != 0 && std::strncmp(given, "--", 2) != 0) {
-    return console::safename(std::string("-") + char(optopt));
+    return console::safeName(std::string("-") + char(optopt));
   }
-  return console::safename(given);
+  return console::safeName(given);
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ CommandLine readcommandline(int argc, char **argv) {
         } else if (command.action != CommandLine::kMisuse) {
           command.action = CommandLine::kMisuse;
           command.misuse =
-              "unbekanntes Format '" + console::safename(optarg) + "' (json oder text)";
+              "unbekanntes Format '" + console::safeName(optarg) + "' (json oder text)";
         }
         break;
       case 'h':
@@ -125,7 +125,7 @@ CommandLine readcommandline(int argc, char **argv) {
       command.action != CommandLine::kCheck) {
     command.action = CommandLine::kMisuse;
     command.misuse =
-        "nur eine DATEI erlaubt, '" + console::safename(argv[optind + 1]) + "' ist zu viel";
+        "nur eine DATEI erlaubt, '" + console::safeName(argv[optind + 1]) + "' ist zu viel";
   }
   return command;
 }

@@ -35,7 +35,7 @@ int readanswerkey(int answers) {
       console::echo(key);
       return k;
     }
-    if (!console::tellsitems()) continue;
+    if (!console::tellsItems()) continue;
     char hint[64];
     if (answers == 1) {
       std::snprintf(hint, sizeof hint, "Bitte 1 %s, 0 beendet.", kPress);
@@ -49,7 +49,7 @@ int readanswerkey(int answers) {
 
 // The question told line by line: which of how many, its text, its answers, the prompt.
 void sayquestion(const Tquestion &q, int answers) {
-  if (!console::tellsitems()) return;
+  if (!console::tellsItems()) return;
   char line[sizeof(MIDSTRING) + 16];
   std::snprintf(line, sizeof line, "Frage %d von %d", NROQ + 1, QNR);
   console::say(line);
@@ -185,7 +185,7 @@ constexpr size_t kEntrySize = kClassNameLength + 32;
 }  // namespace
 
 void saystanding(const Tklasse *list) {
-  if (!console::tellsitems()) return;
+  if (!console::tellsItems()) return;
   char line[64 + kMaxClasses * (kEntrySize + 2)];
   int length = std::snprintf(line, sizeof line, "Stand nach %d von %d Fragen:", NROQ, QNR);
   for (int i = 0; i < CNR && length < static_cast<int>(sizeof line); ++i) {
@@ -197,7 +197,7 @@ void saystanding(const Tklasse *list) {
 }
 
 void sayresults(const Tklasse *list) {
-  if (!console::tellsitems()) return;
+  if (!console::tellsItems()) return;
   char line[kEntrySize];
   std::snprintf(line, sizeof line, "Ergebnis nach %d von %d Fragen:", NROQ, QNR);
   console::say(line);

@@ -50,7 +50,7 @@ void outofmemory() {
 }
 
 std::string screenname(const char *name, size_t width) {
-  const std::string safe = console::shortenmiddle(console::safename(name), width);
+  const std::string safe = console::shortenMiddle(console::safeName(name), width);
   std::string shown;
   utf8::Decoder decoder;
   for (unsigned char byte : safe) {
@@ -80,13 +80,13 @@ void explainopenfailure(const char *name, int error) {
   const char *reason = nullptr;
   bool folderitself = false;
   if (stat(name, &status) != 0) {
-    reason = console::reasonof(errno);
+    reason = console::reasonOf(errno);
   } else if (S_ISDIR(status.st_mode)) {
     folderitself = true;
   } else if (!S_ISREG(status.st_mode)) {
     reason = kNotAPlainFile;
   } else {
-    reason = console::reasonof(error != 0 ? error : EIO);
+    reason = console::reasonOf(error != 0 ? error : EIO);
   }
   // The folder without its last slash (the root keeps it), made absolute, and the file in it;
   // a name that ends in a slash names no file in a folder, and is said whole.
@@ -102,11 +102,11 @@ void explainopenfailure(const char *name, int error) {
     }
   }
   const std::string whole = folder + (folder.back() == '/' ? "" : "/") + file;
-  file = console::safename(file);
-  folder = console::safename(folder);
+  file = console::safeName(file);
+  folder = console::safeName(folder);
   std::string line;
   if (folderitself) {
-    line = "typwahl: " + console::safename(whole) + " " + std::string(kIsAFolder);
+    line = "typwahl: " + console::safeName(whole) + " " + std::string(kIsAFolder);
   } else if (file.empty()) {
     line = "typwahl: " + folder + " nicht lesbar: " + reason;
   } else {
@@ -180,7 +180,7 @@ void typwahl(const char *name) {
   } while (ENDE == 0);
   console::moveTo(2, 2);
   console::put("Das Programm wurde beendet.\n");
-  if (console::tellsitems()) console::say("Das Programm wurde beendet.");
+  if (console::tellsItems()) console::say("Das Programm wurde beendet.");
   sayresults(liste);
   closefile(datei);
 }

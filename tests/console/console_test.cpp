@@ -443,7 +443,7 @@ TEST(SafeText, ShowsEveryControlEscapedAndKeepsTheRest) {
       {"\xe0\x80\x80", "\\xE0\\x80\\x80"},  // overlong
       {"end\xe2\x80", "end\\xE2\\x80"},     // cut off by the end
   };
-  for (const auto &c : cases) EXPECT_EQ(c.expected, console::safetext(c.bytes)) << c.bytes;
+  for (const auto &c : cases) EXPECT_EQ(c.expected, console::safeText(c.bytes)) << c.bytes;
 }
 
 TEST(SafeText, AShortenedNameKeepsItsEndsAndNeverCutsAnEscapeOrACharacter) {
@@ -464,7 +464,7 @@ TEST(SafeText, AShortenedNameKeepsItsEndsAndNeverCutsAnEscapeOrACharacter) {
       {"abcdef", 2, ".."},
   };
   for (const auto &c : cases) {
-    EXPECT_EQ(c.expected, console::shortenmiddle(c.text, c.width)) << c.text << " in " << c.width;
+    EXPECT_EQ(c.expected, console::shortenMiddle(c.text, c.width)) << c.text << " in " << c.width;
   }
 }
 
