@@ -22,6 +22,9 @@ const char *reasonOf(int error) {
       return "Name zu lang";
     case ELOOP:
       return "zu viele symbolische Verknüpfungen";
+    case EFBIG:
+    case EOVERFLOW:
+      return "Datei zu groß";
     case ENOSPC:
       return "kein Speicherplatz mehr frei";
     case EDQUOT:

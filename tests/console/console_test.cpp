@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "console/screen.h"
 #include "text/cp437.h"
 #include "text/output.h"
+#include "text/reasons.h"
 #include "text/safetext.h"
 #include "text/utf8.h"
 
@@ -419,6 +421,35 @@ TEST(GlyphWriter, WritesUtf8InTheCLocale) {
 }
 
 }  // namespace
+
+// The failures that opening, reading or writing a file meets read in the program's German, not
+// in the system's English.
+TEST(Reasons, TheUsualFailuresAreToldInGerman) {
+  const struct {
+    int error;
+    const char *reason;
+  } cases[] = {
+      {ENOENT, "Datei nicht gefunden"},
+      {EISDIR, "ist ein Ordner"},
+      {EACCES, "keine Leserechte"},
+      {EPERM, "keine Leserechte"},
+      {ENOTDIR, "ein Teil des Pfades ist kein Ordner"},
+      {ENAMETOOLONG, "Name zu lang"},
+      {ELOOP, "zu viele symbolische Verknüpfungen"},
+      {EMFILE, "zu viele offene Dateien"},
+      {ENFILE, "zu viele offene Dateien"},
+      {ENOMEM, "zu wenig Speicher"},
+      {EIO, "Ein-/Ausgabefehler"},
+      {EFBIG, "Datei zu groß"},
+      {EOVERFLOW, "Datei zu groß"},
+      {ENOSPC, "kein Speicherplatz mehr frei"},
+      {EDQUOT, "kein Speicherplatz mehr frei (Kontingent erschöpft)"},
+      {EBADF, "die Ausgabe ist geschlossen"},
+      {EPIPE, "niemand liest die Ausgabe mehr"},
+      {EROFS, "das Dateisystem ist nur lesbar"},
+  };
+  for (const auto &c : cases) EXPECT_STREQ(c.reason, console::reasonOf(c.error)) << c.error;
+}
 
 TEST(SafeText, ShowsEveryControlEscapedAndKeepsTheRest) {
   const struct {
