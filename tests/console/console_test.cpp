@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "console/keys.h"
+#include "console/lines.h"
 #include "console/plain.h"
 #include "console/screen.h"
 #include "text/cp437.h"
@@ -372,6 +373,30 @@ TEST(GlyphWriter, AFrameIsTheGlyphsOfItsCells) {
     console::appendFrame(frame, screen, writer);
     EXPECT_EQ("before" + expected + "\f\n", frame) << charset;
   }
+}
+
+// A failure while a prompt is open ends the prompt's line first, where both go to one terminal:
+// the message stands on a line of its own, not behind the prompt.
+TEST(LineFrontend, AFailureMessageGoesBelowTheOpenPrompt) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  std::setlocale(LC_ALL, "C.UTF-8");
+  char *output = nullptr;
+  size_t size = 0;
+  FILE *out = open_memstream(&output, &size);
+  FILE *keys = std::fopen("/dev/null", "r");
+  {
+    console::LineFrontend frontend(keys, out, out);
+    frontend.say("Frage 1 von 2");
+    frontend.ask(" Antwort (0=Ende):");
+    frontend.report("typwahl: kaputt.dat wurde w\x84hrend des Spiels ver\x84ndert");
+  }
+  std::fclose(keys);
+  std::fclose(out);
+  EXPECT_EQ(
+      "Frage 1 von 2\n Antwort (0=Ende):\ntypwahl: kaputt.dat wurde während des Spiels verändert\n",
+      std::string(output, size));
+  std::free(output);
+  std::setlocale(LC_ALL, saved.c_str());
 }
 
 // Rows of any length that mix ASCII with the bytes beyond it, as German text does, give the

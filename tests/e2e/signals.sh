@@ -21,7 +21,7 @@ cases=(
   'C-\|QUIT'
 )
 for signal in TERM HUP ALRM USR1 USR2 PIPE VTALRM PROF XCPU XFSZ SYS TRAP SEGV BUS FPE ILL ABRT \
-  RTMIN; do
+  RTMIN RTMAX; do
   cases+=("kill|$signal")
 done
 for case in "${cases[@]}"; do
@@ -77,6 +77,8 @@ wait_for_question
 [ "$(pane_value '#{keypad_flag}')" = 1 ] || fail "after fg the keypad is not in application mode"
 tm send-keys -t "$pane" 0
 expect_exit 0
+[ "$(pane_value "$modes")" = "$shell_modes" ] ||
+  fail "after fg and the end the terminal modes are '$(pane_value "$modes")', before '$shell_modes'"
 
 # The same when the shell's settings are on the terminal before the stop is handled, as when
 # the shell takes it back first: fg puts the quiz's settings back, and a key answers at once.
