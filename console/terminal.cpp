@@ -149,7 +149,10 @@ class TerminalFrontend : public Frontend {
       }
       // With the keypad's translation off, curses gives no code but the resize above.
       int byte = kOtherKey;
-      if (kind != KEY_CODE_YES) byte = key == kEscape ? readRestOfSequence() : toByte(key);
+      if (kind != KEY_CODE_YES) {
+        byte = startsSequence(static_cast<int>(key)) ? readRestOfSequence(static_cast<int>(key))
+                                                     : toByte(key);
+      }
       // What is typed while the hint hides the screen answers nothing the player could see.
       if (hintShown_) continue;
       return byte;
@@ -235,18 +238,19 @@ class TerminalFrontend : public Frontend {
     move(y < LINES ? y : 0, 0);
   }
 
-  // After an Escape: takes the rest of its sequence, so that none of its bytes is a key of its
-  // own. The digit of a number pad key in application mode, else kOtherKey.
-  int readRestOfSequence() {
+  // After the character that starts a sequence: takes the rest of it, so that none of its
+  // characters is a key of its own. The digit of a number pad key in application mode, else
+  // kOtherKey.
+  int readRestOfSequence(int first) {
     timeout(kSequenceMilliseconds);
-    const int key = console::readSequence(nextSequenceByte, nullptr);
+    const int key = console::readSequence(first, nextSequenceCharacter, nullptr);
     timeout(kPollMilliseconds);
     return key;
   }
 
   // A character of a sequence, or -1 when none came in time. A resize is no part of the
   // sequence: the redraw it asks for must not get lost.
-  static int nextSequenceByte(void *) {
+  static int nextSequenceCharacter(void *) {
     wint_t next = 0;
     const int kind = wget_wch(stdscr, &next);
     if (kind == OK) return static_cast<int>(next);

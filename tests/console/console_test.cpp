@@ -526,43 +526,83 @@ TEST(SafeText, AShortenedNameKeepsItsEndsAndNeverCutsAnEscapeOrACharacter) {
 
 namespace {
 
-// The bytes of a sequence after its Escape; -1 once they are used up, as when none comes in time.
-struct Bytes {
-  std::string text;
-  size_t next = 0;
+// The characters of a sequence after its first; -1 once they are used up, as when none comes in
+// time.
+struct Characters {
+  std::u32string text;
+  size_t next = 1;
   size_t unread() const { return text.size() - next; }
 };
 
 int nextOf(void *context) {
-  Bytes &bytes = *static_cast<Bytes *>(context);
-  return bytes.next < bytes.text.size() ? static_cast<unsigned char>(bytes.text[bytes.next++]) : -1;
+  Characters &characters = *static_cast<Characters *>(context);
+  return characters.next < characters.text.size()
+             ? static_cast<int>(characters.text[characters.next++])
+             : -1;
 }
 
 }  // namespace
 
+// Every sequence is read to its end by its grammar and is no key, but a number-pad digit;
+// what follows it is read as keys of its own.
 TEST(Keys, ASequenceIsOneKeyAndANumberPadKeyItsDigit) {
   const struct {
-    std::string afterEscape;
+    std::u32string sequence;
     int key;
-    size_t left;  // bytes that follow the sequence, read as keys of their own
+    size_t left;  // characters after the sequence, read as keys of their own
   } cases[] = {
-      {"Op", '0', 0},
-      {"Oq", '1', 0},
-      {"Oy", '9', 0},
-      {"?s", '3', 0},
-      {"O2q", '1', 0},
-      {"OA", console::kOtherKey, 0},  // cursor up, SS3 form
-      {"[A", console::kOtherKey, 0},
-      {"[2~", console::kOtherKey, 0},      // cursor up, Insert
-      {"[15;5~1", console::kOtherKey, 1},  // Ctrl-F5, then the key 1
-      {"[[A", console::kOtherKey, 0},      // the Linux console's F1
-      {"", console::kOtherKey, 0},         // a lone Escape
-      {"x", console::kOtherKey, 0},        // Alt-x
-      {"[2", console::kOtherKey, 0},       // cut off: what came is no key
+      {U"\x1bOp", '0', 0},
+      {U"\x1bOq", '1', 0},
+      {U"\x1bOy", '9', 0},
+      {U"\x1b?s", '3', 0},                  // a VT52's number pad
+      {U"\x1bO2q", '1', 0},                 // with a modifier
+      {U"\x8fq1", '1', 1},                  // SS3 in 8 bits
+      {U"\x1bOA1", console::kOtherKey, 1},  // cursor up, SS3 form
+      {U"\x1b[A1", console::kOtherKey, 1},
+      {U"\x1b[2~", console::kOtherKey, 0},      // Insert
+      {U"\x1b[15;5~1", console::kOtherKey, 1},  // Ctrl-F5, then the key 1
+      {U"\x1b[[A1", console::kOtherKey, 1},     // the Linux console's F1
+      {U"\x9b"
+       U"11~1",
+       console::kOtherKey, 1},                    // CSI in 8 bits
+      {U"\x1b\x1b[11~1", console::kOtherKey, 1},  // Alt-F1
+      {U"\x1b\x1bOq1", console::kOtherKey, 1},    // Alt and a number-pad key
+      {U"\x1b[M 1!1", console::kOtherKey, 1},     // X10 mouse: a click at column 17, row 1
+      {U"\x1b[M0001", console::kOtherKey, 1},
+      {U"\x1b[<0;16;5M1", console::kOtherKey, 1},  // SGR mouse, pressed and released
+      {U"\x1b[<0;16;5m1", console::kOtherKey, 1},
+      {U"\x1b]11;rgb:0000/0000/0000\x07"
+       U"1",
+       console::kOtherKey, 1},                               // OSC to BEL
+      {U"\x1b]11;rgb:0/0/0\x1b\\1", console::kOtherKey, 1},  // OSC to ST
+      {U"\x1bP1$r0m\x1b\\1", console::kOtherKey, 1},         // DCS
+      {U"\x1b_12\x9c"
+       U"1",
+       console::kOtherKey, 1},  // APC to ST in 8 bits
+      {U"\x1b^12\x07"
+       U"1",
+       console::kOtherKey, 1},  // PM
+      {U"\x1bX12\x07"
+       U"1",
+       console::kOtherKey, 1},  // SOS
+      {U"\x9d"
+       U"0;x\x07"
+       U"1",
+       console::kOtherKey, 1},              // OSC in 8 bits
+      {U"\x1b(B1", console::kOtherKey, 1},  // an intermediate
+      {U"\x1b", console::kOtherKey, 0},     // a lone Escape
+      {U"\x1bx1", console::kOtherKey, 1},   // Alt-x
+      {U"\x1b\xfc"
+       U"1",
+       console::kOtherKey, 1},             // Alt-ü
+      {U"\x1b[2", console::kOtherKey, 0},  // cut off: what came is no key
+      {U"\x1b]0;1", console::kOtherKey, 0},
   };
   for (const auto &c : cases) {
-    Bytes bytes{c.afterEscape};
-    EXPECT_EQ(c.key, console::readSequence(nextOf, &bytes)) << c.afterEscape;
-    EXPECT_EQ(c.left, bytes.unread()) << c.afterEscape;
+    Characters characters{c.sequence};
+    ASSERT_TRUE(console::startsSequence(static_cast<int>(c.sequence[0])));
+    const int key = console::readSequence(static_cast<int>(c.sequence[0]), nextOf, &characters);
+    EXPECT_EQ(c.key, key) << c.sequence.size() << " " << static_cast<int>(c.sequence[1]);
+    EXPECT_EQ(c.left, characters.unread()) << c.sequence.size() << " " << int(c.sequence[1]);
   }
 }
