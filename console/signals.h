@@ -17,7 +17,7 @@ namespace console {
 void holdTerminal(int fd, const termios &settings);
 
 // The bytes written to the held terminal on the way out after its settings (the modes to
-// leave: keypad, alternate screen), at most 255, copied.
+// leave: keypad, alternate screen), copied whole.
 void setExitSequence(const char *bytes);
 
 // The handlers as they were before holdTerminal, and the terminal no longer held.
@@ -27,7 +27,7 @@ void releaseTerminal();
 int pendingSignal();
 
 // The bytes that take the held terminal back into full-screen use after a stop (the
-// alternate screen, the keypad's mode), at most 255, copied.
+// alternate screen, the keypad's mode), copied whole.
 void setResumeSequence(const char *bytes);
 
 // The settings the front end runs the terminal in. After a stop (Ctrl-Z, then fg) they are

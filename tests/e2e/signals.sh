@@ -11,6 +11,10 @@
 . "$(dirname "$0")/lib.sh"
 
 write_small_quiz "$work"
+
+last_row_is() {
+  [ "$(tm capture-pane -p -t "$pane" | sed '/^$/d' | tail -n 1)" = "$1" ]
+}
 start_shell "$work"
 modes='#{alternate_on} #{keypad_cursor_flag} #{keypad_flag} #{cursor_flag}'
 shell_modes=$(pane_value "$modes")
@@ -40,6 +44,27 @@ for case in "${cases[@]}"; do
     fail "after SIG$signal the program ended by '$(ended_by)', not by the signal"
   [ "$(pane_value "$modes")" = "$shell_modes" ] ||
     fail "after SIG$signal the terminal modes are '$(pane_value "$modes")', before '$shell_modes'"
+done
+
+# Output stopped by Ctrl-S, a common slip: a signal from outside still ends the program at once,
+# in the screen and in the line mode, where the way out would wait for Ctrl-Q.
+for mode in screen lines; do
+  echo "SIGTERM while output is stopped, $mode"
+  if [ "$mode" = screen ]; then
+    run_in_pane "$binary"
+    wait_for_question
+  else
+    run_in_pane "$binary" --lines
+    wait_until "a question in line mode" last_row_is ' Antwort (0=Ende):'
+  fi
+  tm send-keys -t "$pane" C-s
+  # A key, whose answer the program cannot write while output stops.
+  tm send-keys -t "$pane" x
+  sleep 0.3
+  kill -s TERM "$(cat "$work/pid")"
+  expect_exit 143
+  [ "$(pane_value "$modes")" = "$shell_modes" ] ||
+    fail "after SIGTERM with output stopped the modes are '$(pane_value "$modes")'"
 done
 
 echo "Ctrl-C ignored by the caller"
