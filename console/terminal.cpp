@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <clocale>
 #include <csignal>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,30 @@ std::vector<std::wstring> wrapHint(int width) {
   return pieces;
 }
 
+// Memory ran out where curses asked for it: the program's way out for that, as for a failed
+// allocation of its own.
+[[noreturn]] void memoryRanOut() {
+  if (std::new_handler handler = std::get_new_handler()) handler();
+  throw std::bad_alloc();
+}
+
+// Curses does without memory that it could not get and goes on, but what it then does (in a
+// resize above all) can break the heap later: a call of it that met the end of memory ends the
+// program the way a failed allocation of its own does. Clears errno for the next call.
+void endIfMemoryRanOut() {
+  if (errno == ENOMEM) memoryRanOut();
+  errno = 0;
+}
+
+// Whether every window of curses has the size it gives the terminal: a resize that runs out of
+// memory part-way leaves some as they were, and drawing on them would write past their ends.
+bool sizeTookEffect() {
+  for (WINDOW *window : {stdscr, curscr, newscr}) {
+    if (window == nullptr || getmaxy(window) != LINES || getmaxx(window) != COLS) return false;
+  }
+  return true;
+}
+
 // The terminal description's string `name`, or empty.
 std::string capability(const char *name) {
   const char *value = tigetstr(const_cast<char *>(name));
@@ -122,8 +148,7 @@ std::string capability(const char *name) {
 
 class TerminalFrontend : public Frontend {
  public:
-  explicit TerminalFrontend(SCREEN *terminal)
-      : terminal_(terminal), keypadOn_(capability("smkx")), keypadOff_(capability("rmkx")) {
+  TerminalFrontend() : keypadOn_(capability("smkx")), keypadOff_(capability("rmkx")) {
     for (int byte = 0; byte < 256; ++byte) {
       glyphs_[byte] = cellOf(showable(cp437ToUnicode(static_cast<unsigned char>(byte))));
     }
@@ -136,12 +161,14 @@ class TerminalFrontend : public Frontend {
       leaveIfSignalled();
       wint_t key;
       int kind = wget_wch(stdscr, &key);
+      endIfMemoryRanOut();
       leaveIfSignalled();
       if (kind == ERR) {
         if (terminalGone()) leave(SIGHUP);
         continue;
       }
       if (kind == KEY_CODE_YES && key == KEY_RESIZE) {
+        if (!sizeTookEffect()) memoryRanOut();
         // The emulator may have moved or dropped cells while resizing; repaint them all.
         clearok(curscr, TRUE);
         draw();
@@ -170,6 +197,7 @@ class TerminalFrontend : public Frontend {
     erase();
     move(0, 0);
     refresh();
+    endIfMemoryRanOut();
     sendNow(keypadOff_);
     endwin();
     // Given back: a way out from here on (memory running out) must not leave it again.
@@ -181,7 +209,8 @@ class TerminalFrontend : public Frontend {
     std::fflush(stdout);
     std::fputs(explanations_.c_str(), stderr);
     std::fflush(stderr);
-    delscreen(terminal_);
+    // The screen's memory goes with the process: freeing it walks curses's caches, which an
+    // allocation that failed on the way (in a resize) can have left broken.
   }
 
   // The screen keeps a failure message in sight; one longer than its row had a name cut there,
@@ -214,6 +243,7 @@ class TerminalFrontend : public Frontend {
       move(std::max(shown_.row() - top, 0), shown_.column() - 1);
     }
     refresh();
+    endIfMemoryRanOut();
     if (!keypadSet_) {
       sendNow(keypadOn_);
       keypadSet_ = true;
@@ -253,6 +283,7 @@ class TerminalFrontend : public Frontend {
   static int nextSequenceCharacter(void *) {
     wint_t next = 0;
     const int kind = wget_wch(stdscr, &next);
+    endIfMemoryRanOut();
     if (kind == OK) return static_cast<int>(next);
     if (kind == KEY_CODE_YES && next == KEY_RESIZE) ungetch(KEY_RESIZE);
     return -1;
@@ -275,6 +306,7 @@ class TerminalFrontend : public Frontend {
       // Back from Ctrl-Z: the terminal may show anything; every cell is drawn again.
       clearok(curscr, TRUE);
       refresh();
+      endIfMemoryRanOut();
     }
   }
 
@@ -287,7 +319,6 @@ class TerminalFrontend : public Frontend {
     dieBy(signal);
   }
 
-  SCREEN *terminal_;
   // Curses leaves the keypad to us, as it does not read its keys here; it sets the keypad's
   // local mode at its first refresh, so the application mode follows that.
   std::string keypadOn_;
@@ -362,7 +393,7 @@ Frontend *startTerminal(std::string &whyNot) {
       keypad(stdscr, FALSE);
       timeout(kPollMilliseconds);
       // Lives as long as the process: finish() may be the last thing that runs.
-      return new TerminalFrontend(terminal);
+      return new TerminalFrontend();
     }
     releaseTerminal();
     whyNot =
