@@ -41,12 +41,16 @@ const wchar_t kTooSmall[] = L"Bitte vergrößern Sie das Fenster auf mindestens 
 const wchar_t kTooSmallAscii[] =
     L"Bitte vergroessern Sie das Fenster auf mindestens 80 x 24 Zeichen.";
 
-// The glyph itself if the locale can write it in one column, else '?'.
+// The glyph itself if the locale can write it in one column and as text, else '?'.
 wchar_t showable(char32_t glyph) {
   wchar_t wide = static_cast<wchar_t>(glyph);
   char bytes[MB_LEN_MAX];
   std::mbstate_t state = {};
-  if (std::wcrtomb(bytes, wide, &state) == static_cast<size_t>(-1)) return L'?';
+  const size_t length = std::wcrtomb(bytes, wide, &state);
+  if (length == static_cast<size_t>(-1)) return L'?';
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0 && isEightBitControl(bytes, length)) {
+    return L'?';
+  }
   return wcwidth(wide) == 1 ? wide : L'?';
 }
 

@@ -22,7 +22,8 @@ bool writesUtf8(const char *charset) {
   return std::strcmp(charset, "UTF-8") == 0 || std::strcmp(charset, "ANSI_X3.4-1968") == 0;
 }
 
-// Converts one character; '?' where the character set has no form for it.
+// Converts one character; '?' where the character set has no form for it, or only one that a
+// terminal would take for a control.
 void appendConverted(std::string &out, iconv_t converter, const char *utf8, size_t length) {
   char buffer[16];
   char *in = const_cast<char *>(utf8);
@@ -30,7 +31,8 @@ void appendConverted(std::string &out, iconv_t converter, const char *utf8, size
   size_t inLeft = length;
   size_t outLeft = sizeof buffer;
   iconv(converter, nullptr, nullptr, nullptr, nullptr);
-  if (iconv(converter, &in, &inLeft, &result, &outLeft) == static_cast<size_t>(-1)) {
+  if (iconv(converter, &in, &inLeft, &result, &outLeft) == static_cast<size_t>(-1) ||
+      isEightBitControl(buffer, static_cast<size_t>(result - buffer))) {
     out += '?';
     return;
   }
@@ -38,6 +40,14 @@ void appendConverted(std::string &out, iconv_t converter, const char *utf8, size
 }
 
 }  // namespace
+
+bool isEightBitControl(const char *bytes, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+    if (byte >= 0x80 && byte <= 0x9F) return true;
+  }
+  return false;
+}
 
 GlyphWriter::GlyphWriter() : GlyphWriter(nl_langinfo(CODESET)) {}
 

@@ -37,6 +37,10 @@ class GlyphWriter {
   size_t longest_ = 0;  // bytes of the longest glyph
 };
 
+// Whether the bytes of one character in a character set other than UTF-8 hold one from 0x80 to
+// 0x9F, which a terminal taking 8-bit controls reads as one (0x9B as CSI) rather than as text.
+bool isEightBitControl(const char *bytes, size_t length);
+
 // A write to the screen's stream failed: says so with the system's reason on `errors` and
 // ends the process with status 1, for a script must not take lost frames for a played quiz.
 [[noreturn]] void outputFailed(FILE *errors, int error);

@@ -434,6 +434,8 @@ TEST(GlyphWriter, AMixedRowIsItsGlyphsWithinTheRoomSaid) {
 TEST(GlyphWriter, ReplacesWhatTheCharacterSetCannotShow) {
   EXPECT_EQ("\xe4 ? x \xdf", console::GlyphWriter("ISO-8859-1").encode("ä ☺ x ß"));
   EXPECT_EQ("? ? x", console::GlyphWriter("KOI8-R").encode("ä ☺ x"));
+  // KOI8-R has ⌡ and ─ at 0x9B and 0x80, which an 8-bit terminal takes for CSI and a control.
+  EXPECT_EQ("? ? \xc0", console::GlyphWriter("KOI8-R").encode("⌡ ─ ю"));
   EXPECT_EQ("ä ☺", console::GlyphWriter("UTF-8").encode("ä ☺"));
 }
 
