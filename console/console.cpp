@@ -3,9 +3,6 @@
 // asked only to show it at a wait for a key and at the end.
 #include "console/console.h"
 
-#include <cstdarg>
-#include <cstdio>
-
 namespace console {
 namespace {
 
@@ -55,16 +52,6 @@ void put(const char *text, size_t length) {
   model.put(text, length);
 }
 
-void putf(const char *format, ...) {
-  // Every formatted text of the quiz fits one screen; a longer one is cut, not overrun.
-  char text[Screen::kColumns * Screen::kRows + 1];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(text, sizeof text, format, arguments);
-  va_end(arguments);
-  model.put(text);
-}
-
 // A wait with no one to ask ends the quiz, as a closed keyboard does.
 int readKey() {
   return active != nullptr ? active->waitForKey(model) : '0';
@@ -81,7 +68,7 @@ void explain(const char *text) {
 void checkSignals() {
   if (active != nullptr) active->checkSignals();
 }
-bool tellsitems() {
+bool tellsItems() {
   return active != nullptr && active->tellsItems();
 }
 

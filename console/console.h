@@ -76,14 +76,13 @@ int column();
 int row();
 void put(const char *text);
 void put(const char *text, size_t length);
-void putf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 int readKey();
 void finish();
 void report(const char *message);
 void explain(const char *text);
 void checkSignals();
 // Whether the front end takes the items below.
-bool tellsitems();
+bool tellsItems();
 void say(const char *text);
 void ask(const char *prompt);
 void echo(const char *key);

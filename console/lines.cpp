@@ -26,15 +26,12 @@
 namespace console {
 namespace {
 
-// How long a wait for a key may last before a caught signal is looked at.
-constexpr int kPollMilliseconds = 150;
-constexpr int kEscape = 0x1B;
-
 // The terminal as it was before raw mode, to be put back on every way out.
 struct Terminal {
   bool raw = false;
   int fd = -1;
   termios saved;
+  int readAhead = -1;  // a byte that broke a character off, the start of the next key
 } terminal;
 
 void setRaw() {
@@ -69,8 +66,13 @@ bool readByte(int fd, unsigned char &byte) {
   return read(fd, &byte, 1) == 1;
 }
 
-// The next byte of an escape sequence from the terminal, or -1 when none comes in time.
-int nextSequenceByte(void *) {
+// The next byte of the same key, or -1 when none comes in time.
+int nextByte() {
+  if (terminal.readAhead >= 0) {
+    const int byte = terminal.readAhead;
+    terminal.readAhead = -1;
+    return byte;
+  }
   unsigned char byte;
   return byteFollows(terminal.fd) && readByte(terminal.fd, byte) ? byte : -1;
 }
@@ -101,6 +103,33 @@ bool breaksAt(const char *text, size_t at) {
   if (text[at] != ' ' || text[at + 1] == '%') return false;
   const bool single = at >= 1 && text[at - 1] != ' ' && (at == 1 || text[at - 2] == ' ');
   return !single;
+}
+
+// A character that is no UTF-8, or one cut off.
+constexpr int kBroken = 0xFFFD;
+
+// The character whose first byte is `lead`: from 0xC0 on the lead of a UTF-8 character, whose
+// other bytes are read as they come; a byte that is none of them is left for the next key.
+int characterOf(int lead) {
+  if (lead < 0xC0) return lead;
+  utf8::Decoder decoder;
+  char32_t character = decoder.add(static_cast<unsigned char>(lead));
+  while (character == utf8::kMore) {
+    const int byte = nextByte();
+    if (byte < 0) return kBroken;
+    if ((byte & 0xC0) != 0x80) {
+      terminal.readAhead = byte;
+      return kBroken;
+    }
+    character = decoder.add(static_cast<unsigned char>(byte));
+  }
+  return character == utf8::kInvalid ? kBroken : static_cast<int>(character);
+}
+
+// The next character of a sequence from the terminal, or -1 when none comes in time.
+int nextSequenceCharacter(void *) {
+  const int byte = nextByte();
+  return byte < 0 ? -1 : characterOf(byte);
 }
 
 }  // namespace
@@ -236,25 +265,27 @@ int LineFrontend::readTerminalKey() {
   for (;;) {
     leaveIfSignalled();
     if (std::exchange(resumed_, false)) return kRepeatKey;
-    pollfd input = {terminal.fd, POLLIN, 0};
-    int ready = poll(&input, 1, kPollMilliseconds);
-    leaveIfSignalled();
-    if (ready <= 0) continue;  // the time is up, or a signal came
     unsigned char byte;
-    ssize_t got = read(terminal.fd, &byte, 1);
-    if (got < 0 && errno == EINTR) continue;
-    // The terminal is gone (hung up, closed): as if it had said so by SIGHUP.
-    if (got <= 0) leave(SIGHUP);
-    // A number-pad key gives its digit; no byte of another sequence counts as a key.
-    if (byte == kEscape) return readsequence(nextSequenceByte, nullptr);
-    if (byte >= 0xC0) {
-      // A character beyond ASCII, in UTF-8: no answer, and one refusal, not one a byte.
-      for (int i = 1; i < utf8::sequenceLength(byte) && byteFollows(terminal.fd); ++i) {
-        if (!readByte(terminal.fd, byte) || byte < 0x80 || byte > 0xBF) break;
-      }
-      return kOtherKey;
+    if (terminal.readAhead >= 0) {
+      byte = static_cast<unsigned char>(terminal.readAhead);
+      terminal.readAhead = -1;
+    } else {
+      pollfd input = {terminal.fd, POLLIN, 0};
+      int ready = poll(&input, 1, kPollMilliseconds);
+      leaveIfSignalled();
+      if (ready <= 0) continue;  // the time is up, or a signal came
+      ssize_t got = read(terminal.fd, &byte, 1);
+      if (got < 0 && errno == EINTR) continue;
+      // The terminal is gone (hung up, closed): as if it had said so by SIGHUP.
+      if (got <= 0) leave(SIGHUP);
     }
-    return byte;
+    const int character = characterOf(byte);
+    // A number-pad key gives its digit; no character of another sequence counts as a key.
+    if (startsSequence(character)) {
+      return readSequence(character, nextSequenceCharacter, nullptr);
+    }
+    // A character beyond ASCII: no answer, and one refusal, not one a byte.
+    return character < 0x80 ? character : kOtherKey;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "console/signals.h"
 #include "text/cp437.h"
 
 namespace console {
@@ -15,18 +16,6 @@ namespace {
 
 // The most frame bytes held back before they are written.
 constexpr size_t kHeldFrames = 1 << 14;
-
-// Writes all `length` bytes, again after a write cut short; false on a failure.
-bool writeAll(int fd, const char *bytes, size_t length) {
-  while (length > 0) {
-    ssize_t done = write(fd, bytes, length);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    bytes += done;
-    length -= static_cast<size_t>(done);
-  }
-  return true;
-}
 
 void appendRow(std::string &out, const Screen &screen, int row, int end,
                const GlyphWriter &writer) {

@@ -7,7 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -41,27 +41,68 @@ volatile sig_atomic_t noted = 0;
 volatile sig_atomic_t held = 0;
 int heldFd = -1;
 termios heldSettings;
-char exitBytes[256];
-volatile sig_atomic_t exitLength = 0;
+// Bytes that a handler writes, whole, whatever their length. The room is made and grown only
+// outside the handlers, and while it changes the length is 0, so that a handler in between
+// writes nothing rather than bytes half changed.
+struct Sequence {
+  char *bytes = nullptr;
+  size_t room = 0;
+  volatile sig_atomic_t length = 0;
+};
+
+// Room that the usual sequences fit, made when the terminal is taken: a later sequence then
+// asks for no memory, which may have run out by then.
+constexpr size_t kUsualRoom = 256;
+
+void makeRoom(Sequence &sequence, size_t room) {
+  if (room <= sequence.room) return;
+  sequence.length = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  char *grown = new char[room];
+  delete[] sequence.bytes;
+  sequence.bytes = grown;
+  sequence.room = room;
+}
+
+void setSequence(Sequence &sequence, const char *bytes) {
+  const size_t length = std::strlen(bytes);
+  sequence.length = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  makeRoom(sequence, length);
+  if (length > 0) std::memcpy(sequence.bytes, bytes, length);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  sequence.length = static_cast<sig_atomic_t>(length);
+}
+
+void writeSequence(const Sequence &sequence) {
+  writeAll(heldFd, sequence.bytes, static_cast<size_t>(sequence.length));
+}
+
+Sequence exitSequence;
 
 termios programSettings;
 volatile sig_atomic_t programKnown = 0;
 
 volatile sig_atomic_t resumed = 0;
-char resumeBytes[256];
-volatile sig_atomic_t resumeLength = 0;
+Sequence resumeSequence;
+
+// Output stopped by Ctrl-S waits for Ctrl-Q, and a write to it with it: the way out must not.
+// Restarted here, a write that waits already goes on, and the next chance takes the way out.
+// TCOON restarts only what tcflow stopped; the system restarts what Ctrl-S stopped when the
+// terminal stops heeding Ctrl-S, so its setting goes off for a moment.
+void restartOutput() {
+  if (held == 0) return;
+  tcflow(heldFd, TCOON);
+  termios now;
+  if (tcgetattr(heldFd, &now) != 0 || (now.c_iflag & IXON) == 0) return;
+  termios heedless = now;
+  heedless.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  if (tcsetattr(heldFd, TCSANOW, &heedless) == 0) tcsetattr(heldFd, TCSANOW, &now);
+}
 
 void noteSignal(int signal) {
   noted = signal;
-}
-
-void writeAll(const char *bytes, size_t length) {
-  size_t done = 0;
-  while (done < length) {
-    ssize_t written = write(heldFd, bytes + done, length - done);
-    if (written <= 0) break;
-    done += static_cast<size_t>(written);
-  }
+  restartOutput();
 }
 
 void raiseByDefault(int signal);
@@ -73,14 +114,15 @@ void suspendHandler(int signal) {
   termios program = programSettings;
   const bool known = held != 0 && (programKnown != 0 || tcgetattr(heldFd, &program) == 0);
   if (known) {
+    restartOutput();
     tcsetattr(heldFd, TCSANOW, &heldSettings);
-    writeAll(exitBytes, static_cast<size_t>(exitLength));
+    writeSequence(exitSequence);
   }
   raiseByDefault(signal);
   // Going on.
   if (known) {
     tcsetattr(heldFd, TCSANOW, &program);
-    writeAll(resumeBytes, static_cast<size_t>(resumeLength));
+    writeSequence(resumeSequence);
     resumed = 1;
   }
   struct sigaction action = {};
@@ -124,10 +166,24 @@ void install(int signal, void (*handler)(int)) {
 
 }  // namespace
 
+bool writeAll(int fd, const char *bytes, size_t length) {
+  while (length > 0) {
+    ssize_t done = write(fd, bytes, length);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done;
+    length -= static_cast<size_t>(done);
+  }
+  return true;
+}
+
 void holdTerminal(int fd, const termios &settings) {
   heldFd = fd;
   heldSettings = settings;
-  exitLength = 0;
+  exitSequence.length = 0;
+  resumeSequence.length = 0;
+  makeRoom(exitSequence, kUsualRoom);
+  makeRoom(resumeSequence, kUsualRoom);
   noted = 0;
   programKnown = 0;
   held = 1;
@@ -135,28 +191,16 @@ void holdTerminal(int fd, const termios &settings) {
   for (int signal : kOutsideSignals) install(signal, noteSignal);
   // Suspending is no end, but curses's own handler would leave the keypad as it is.
   resumed = 0;
-  resumeLength = 0;
   install(SIGTSTP, suspendHandler);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) install(signal, noteSignal);
 }
 
 void setExitSequence(const char *bytes) {
-  // Made whole before its length is set, for a signal that comes meanwhile.
-  sig_atomic_t length =
-      static_cast<sig_atomic_t>(std::min(std::strlen(bytes), sizeof exitBytes - 1));
-  exitLength = 0;
-  std::memcpy(exitBytes, bytes, length);
-  exitBytes[length] = '\0';  // written by its length, but a string all the same
-  exitLength = length;
+  setSequence(exitSequence, bytes);
 }
 
 void setResumeSequence(const char *bytes) {
-  sig_atomic_t length =
-      static_cast<sig_atomic_t>(std::min(std::strlen(bytes), sizeof resumeBytes - 1));
-  resumeLength = 0;
-  std::memcpy(resumeBytes, bytes, length);
-  resumeBytes[length] = '\0';
-  resumeLength = length;
+  setSequence(resumeSequence, bytes);
 }
 
 void releaseTerminal() {
@@ -185,9 +229,10 @@ bool takeResumed() {
 
 void giveBackTerminal() {
   if (held == 0) return;
+  restartOutput();
   held = 0;
   tcsetattr(heldFd, TCSANOW, &heldSettings);
-  writeAll(exitBytes, static_cast<size_t>(exitLength));
+  writeSequence(exitSequence);
 }
 
 void dieBy(int signal) {

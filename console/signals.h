@@ -6,6 +6,8 @@
 
 #include <termios.h>
 
+#include <cstddef>
+
 namespace console {
 
 // Holds the terminal from now on: `fd` is put back to `settings` on the way out, on every
@@ -15,7 +17,7 @@ namespace console {
 void holdTerminal(int fd, const termios &settings);
 
 // The bytes written to the held terminal on the way out after its settings (the modes to
-// leave: keypad, alternate screen), at most 255, copied.
+// leave: keypad, alternate screen), copied whole.
 void setExitSequence(const char *bytes);
 
 // The handlers as they were before holdTerminal, and the terminal no longer held.
@@ -25,7 +27,7 @@ void releaseTerminal();
 int pendingSignal();
 
 // The bytes that take the held terminal back into full-screen use after a stop (the
-// alternate screen, the keypad's mode), at most 255, copied.
+// alternate screen, the keypad's mode), copied whole.
 void setResumeSequence(const char *bytes);
 
 // The settings the front end runs the terminal in. After a stop (Ctrl-Z, then fg) they are
@@ -41,6 +43,10 @@ bool takeResumed();
 // If the terminal is held: puts back its settings and writes the exit sequence, with
 // async-signal-safe calls only, once; for the ways out that cannot go through the front end.
 void giveBackTerminal();
+
+// Writes all `length` bytes to `fd`, again after a write cut short or interrupted; false on a
+// failure. Safe in a signal handler.
+bool writeAll(int fd, const char *bytes, size_t length);
 
 // Ends the process by `signal` itself with its default action, so that a calling shell sees
 // 128 + signal and a script stops as on its other commands. Ctrl-\ leaves no core file: the

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <clocale>
 #include <csignal>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -31,9 +33,6 @@
 namespace console {
 namespace {
 
-// How long a wait for a key may last before a caught signal is looked at.
-constexpr int kPollMilliseconds = 150;
-constexpr int kEscape = 0x1B;
 // The question and results screens leave row 1 empty, so a terminal one row short shows them
 // whole; a failure screen's row 1 shows when the last screen is written back at the end.
 constexpr int kFewestRows = Screen::kRows - 1;
@@ -43,15 +42,16 @@ const wchar_t kTooSmall[] = L"Bitte vergrößern Sie das Fenster auf mindestens 
 const wchar_t kTooSmallAscii[] =
     L"Bitte vergroessern Sie das Fenster auf mindestens 80 x 24 Zeichen.";
 
-// The glyph itself if the locale can write it in one column, and not as a byte that a terminal
-// may take for a control, else '?'.
+// The glyph itself if the locale can write it in one column and as text, else '?'.
 wchar_t showable(char32_t glyph) {
   wchar_t wide = static_cast<wchar_t>(glyph);
   char bytes[MB_LEN_MAX];
   std::mbstate_t state = {};
   const size_t length = std::wcrtomb(bytes, wide, &state);
   if (length == static_cast<size_t>(-1)) return L'?';
-  if (length == 1 && isC1Byte(static_cast<unsigned char>(bytes[0]))) return L'?';
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0 && isEightBitControl(bytes, length)) {
+    return L'?';
+  }
   return wcwidth(wide) == 1 ? wide : L'?';
 }
 
@@ -110,6 +110,30 @@ std::vector<std::wstring> wrapHint(int width) {
   return pieces;
 }
 
+// Memory ran out where curses asked for it: the program's way out for that, as for a failed
+// allocation of its own.
+[[noreturn]] void memoryRanOut() {
+  if (std::new_handler handler = std::get_new_handler()) handler();
+  throw std::bad_alloc();
+}
+
+// Curses does without memory that it could not get and goes on, but what it then does (in a
+// resize above all) can break the heap later: a call of it that met the end of memory ends the
+// program the way a failed allocation of its own does. Clears errno for the next call.
+void endIfMemoryRanOut() {
+  if (errno == ENOMEM) memoryRanOut();
+  errno = 0;
+}
+
+// Whether every window of curses has the size it gives the terminal: a resize that runs out of
+// memory part-way leaves some as they were, and drawing on them would write past their ends.
+bool sizeTookEffect() {
+  for (WINDOW *window : {stdscr, curscr, newscr}) {
+    if (window == nullptr || getmaxy(window) != LINES || getmaxx(window) != COLS) return false;
+  }
+  return true;
+}
+
 // The terminal description's string `name`, or empty.
 std::string capability(const char *name) {
   const char *value = tigetstr(const_cast<char *>(name));
@@ -129,8 +153,7 @@ std::string capability(const char *name) {
 
 class TerminalFrontend : public Frontend {
  public:
-  explicit TerminalFrontend(SCREEN *terminal)
-      : terminal_(terminal), keypadOn_(capability("smkx")), keypadOff_(capability("rmkx")) {
+  TerminalFrontend() : keypadOn_(capability("smkx")), keypadOff_(capability("rmkx")) {
     for (int byte = 0; byte < 256; ++byte) {
       glyphs_[byte] = cellOf(showable(cp437ToUnicode(static_cast<unsigned char>(byte))));
     }
@@ -143,12 +166,14 @@ class TerminalFrontend : public Frontend {
       leaveIfSignalled();
       wint_t key;
       int kind = wget_wch(stdscr, &key);
+      endIfMemoryRanOut();
       leaveIfSignalled();
       if (kind == ERR) {
         if (terminalGone()) leave(SIGHUP);
         continue;
       }
       if (kind == KEY_CODE_YES && key == KEY_RESIZE) {
+        if (!sizeTookEffect()) memoryRanOut();
         // The emulator may have moved or dropped cells while resizing; repaint them all.
         clearok(curscr, TRUE);
         draw();
@@ -156,7 +181,10 @@ class TerminalFrontend : public Frontend {
       }
       // With the keypad's translation off, curses gives no code but the resize above.
       int byte = kOtherKey;
-      if (kind != KEY_CODE_YES) byte = key == kEscape ? readSequence() : toByte(key);
+      if (kind != KEY_CODE_YES) {
+        byte = startsSequence(static_cast<int>(key)) ? readRestOfSequence(static_cast<int>(key))
+                                                     : toByte(key);
+      }
       // What is typed while the hint hides the screen answers nothing the player could see.
       if (hintShown_) continue;
       return byte;
@@ -174,6 +202,7 @@ class TerminalFrontend : public Frontend {
     erase();
     move(0, 0);
     refresh();
+    endIfMemoryRanOut();
     sendNow(keypadOff_);
     endwin();
     // Given back: a way out from here on (memory running out) must not leave it again.
@@ -185,7 +214,8 @@ class TerminalFrontend : public Frontend {
     std::fflush(stdout);
     std::fputs((reported_ + explanations_).c_str(), stderr);
     std::fflush(stderr);
-    delscreen(terminal_);
+    // The screen's memory goes with the process: freeing it walks curses's caches, which an
+    // allocation that failed on the way (in a resize) can have left broken.
   }
 
   // The last screen, written again as text, keeps a failure message in sight; standard error
@@ -221,6 +251,7 @@ class TerminalFrontend : public Frontend {
       move(std::max(shown_.row() - top, 0), shown_.column() - 1);
     }
     refresh();
+    endIfMemoryRanOut();
     if (!keypadSet_) {
       sendNow(keypadOn_);
       keypadSet_ = true;
@@ -253,20 +284,22 @@ class TerminalFrontend : public Frontend {
     move(y < LINES ? y : 0, 0);
   }
 
-  // After an Escape: takes the rest of its sequence, so that none of its bytes is a key of its
-  // own. The digit of a number pad key in application mode, else kOtherKey.
-  int readSequence() {
+  // After the character that starts a sequence: takes the rest of it, so that none of its
+  // characters is a key of its own. The digit of a number pad key in application mode, else
+  // kOtherKey.
+  int readRestOfSequence(int first) {
     timeout(kSequenceMilliseconds);
-    const int key = readsequence(nextSequenceByte, nullptr);
+    const int key = console::readSequence(first, nextSequenceCharacter, nullptr);
     timeout(kPollMilliseconds);
     return key;
   }
 
   // A character of a sequence, or -1 when none came in time. A resize is no part of the
   // sequence: the redraw it asks for must not get lost.
-  static int nextSequenceByte(void *) {
+  static int nextSequenceCharacter(void *) {
     wint_t next = 0;
     const int kind = wget_wch(stdscr, &next);
+    endIfMemoryRanOut();
     if (kind == OK) return static_cast<int>(next);
     if (kind == KEY_CODE_YES && next == KEY_RESIZE) ungetch(KEY_RESIZE);
     return -1;
@@ -289,6 +322,7 @@ class TerminalFrontend : public Frontend {
       // Back from Ctrl-Z: the terminal may show anything; every cell is drawn again.
       clearok(curscr, TRUE);
       refresh();
+      endIfMemoryRanOut();
     }
   }
 
@@ -301,7 +335,6 @@ class TerminalFrontend : public Frontend {
     dieBy(signal);
   }
 
-  SCREEN *terminal_;
   // Curses leaves the keypad to us, as it does not read its keys here; it sets the keypad's
   // local mode at its first refresh, so the application mode follows that.
   std::string keypadOn_;
@@ -329,7 +362,7 @@ std::string whyNotFullScreen() {
   if (type == nullptr || *type == '\0') {
     return "typwahl: die Umgebungsvariable TERM ist nicht gesetzt" + lineByLine;
   }
-  const std::string name = safename(type);
+  const std::string name = safeName(type);
   const std::string cannotPlace =
       "typwahl: beim Terminaltyp '" + name + "' lässt sich der Cursor nicht positionieren";
   int error = 0;
@@ -371,13 +404,13 @@ Frontend *startTerminal(std::string &whyNot) {
       // The modes just set are the ones to take back after Ctrl-Z and fg.
       termios program;
       if (tcgetattr(STDOUT_FILENO, &program) == 0) setProgramSettings(program);
-      // The keys are read as the bytes the terminal sends and told apart here (readSequence):
+      // The keys are read as the bytes the terminal sends and told apart here (readRestOfSequence):
       // curses would name them by the terminal description, which differs between types for
       // the same bytes. The keypad is still put in application mode, for its digits.
       keypad(stdscr, FALSE);
       timeout(kPollMilliseconds);
       // Lives as long as the process: finish() may be the last thing that runs.
-      return new TerminalFrontend(terminal);
+      return new TerminalFrontend();
     }
     releaseTerminal();
     whyNot =

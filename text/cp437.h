@@ -26,19 +26,9 @@ inline int unicodeToCp437(char32_t character) {
   return kCp437Reverse.bytePlusOne[kCp437Reverse.blockOf[character >> 8]][character & 0xFF] - 1;
 }
 
-// The control bytes among the eight bytes of `word` (below 0x20, and 0x7F), by a 0x80 in each
-// such byte; bytes from 0x80 on are none. The high bit clear, the low seven bits less 0x20
-// borrow below 0x20, and plus one carry at 0x7F; no byte borrows or carries into the next.
-inline uint64_t controlBytes(uint64_t word) {
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  const uint64_t low = word & ~kHigh;
-  return ((low + kOnes) | ~((low | kHigh) - 0x20 * kOnes)) & kHigh & ~word;
-}
-
-// Whether each of the eight bytes of `word` is printable ASCII, 0x20 .. 0x7E.
-inline bool printableAscii(uint64_t word) {
-  return ((word & 0x8080808080808080ull) | controlBytes(word)) == 0;
+// Whether a CP437 byte is a control byte (below 0x20, and 0x7F); those from 0x80 on are glyphs.
+inline bool isControlByte(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F;
 }
 
 void appendUtf8(std::string &out, char32_t character);

@@ -11,12 +11,6 @@
 
 namespace console {
 
-// Whether `byte`, as a character of an 8-bit character set, is one that a terminal may take for
-// a C1 control (0x80 to 0x9F); such a character is written as '?'.
-inline bool isC1Byte(unsigned char byte) {
-  return byte >= 0x80 && byte <= 0x9F;
-}
-
 // How glyphs are written: UTF-8, or the locale's own character set with '?' for what it lacks.
 class GlyphWriter {
  public:
@@ -40,20 +34,12 @@ class GlyphWriter {
  private:
   iconv_t converter_;  // (iconv_t)-1: UTF-8 is written as it is
   std::string glyphs_[256];
-  // The same glyphs, each in a fixed slot, for copying a row without a call per cell; only
-  // when every glyph fits its slot.
-  static constexpr size_t kSlot = 4;
-  static constexpr size_t kBlockSlack = 16;
-#if defined(__SSE2__)
-  // Appends the glyphs of the cells from `from` on, sixteen at a time, at `to`, which has room
-  // for a slot a cell and kBlockSlack bytes; returns the first cell not appended.
-  int appendMixedBlocks(char *&to, const unsigned char *bytes, int from, int count) const;
-#endif
-  bool slotted_ = true;
-  bool asciiAsIs_ = true;  // the printable ASCII bytes are their own glyphs
-  unsigned char slotLength_[256];
-  char slots_[256][kSlot];
+  size_t longest_ = 0;  // bytes of the longest glyph
 };
+
+// Whether the bytes of one character in a character set other than UTF-8 hold one from 0x80 to
+// 0x9F, which a terminal taking 8-bit controls reads as one (0x9B as CSI) rather than as text.
+bool isEightBitControl(const char *bytes, size_t length);
 
 // A write to the screen's stream failed: says so with the system's reason on `errors` and
 // ends the process with status 1, for a script must not take lost frames for a played quiz.

@@ -8,7 +8,7 @@
 
 namespace console {
 
-const char *reasonof(int error) {
+const char *reasonOf(int error) {
   switch (error) {
     case ENOENT:
       return "Datei nicht gefunden";
@@ -23,10 +23,11 @@ const char *reasonof(int error) {
       return "Name zu lang";
     case ELOOP:
       return "zu viele symbolische Verknüpfungen";
+    case EFBIG:
+    case EOVERFLOW:
+      return "Datei zu groß";
     case ENOSPC:
       return "kein Speicherplatz mehr frei";
-    case EFBIG:
-      return "Datei zu groß";
     case EDQUOT:
       return "kein Speicherplatz mehr frei (Kontingent erschöpft)";
     case ENOMEM:

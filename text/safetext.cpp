@@ -23,13 +23,13 @@ void appendEscaped(std::string &out, const char *format, unsigned value) {
 
 }  // namespace
 
-bool iscontrolcharacter(char32_t character) {
+bool isControlCharacter(char32_t character) {
   return character < 0x20 || (character >= 0x7F && character <= 0x9F) ||
          (character >= 0x202A && character <= 0x202E) ||
          (character >= 0x2066 && character <= 0x2069);
 }
 
-std::string safetext(std::string_view bytes) {
+std::string safeText(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   utf8::Decoder decoder;
@@ -42,7 +42,7 @@ std::string safetext(std::string_view bytes) {
       // The first byte is no UTF-8; the ones after it are looked at afresh.
       appendEscaped(out, "\\x%02X", static_cast<unsigned char>(bytes[start]));
       i = start;
-    } else if (!iscontrolcharacter(character)) {
+    } else if (!isControlCharacter(character)) {
       out.append(bytes, start, i + 1 - start);
     } else if (character < 0x80) {
       appendEscaped(out, "\\x%02X", static_cast<unsigned>(character));
@@ -85,11 +85,11 @@ std::string fromlocale(std::string_view bytes) {
 
 }  // namespace
 
-std::string safename(std::string_view bytes) {
-  return safetext(fromlocale(bytes));
+std::string safeName(std::string_view bytes) {
+  return safeText(fromlocale(bytes));
 }
 
-std::string shortenmiddle(std::string_view utf8, size_t width) {
+std::string shortenMiddle(std::string_view utf8, size_t width) {
   // The pieces that must stay whole: a character, or an escape of the safe form.
   std::vector<std::string_view> pieces;
   for (size_t i = 0; i < utf8.size();) {

@@ -11,22 +11,22 @@ namespace console {
 
 // Whether `character` is a control that a terminal may act on: C0, DEL, C1, and the
 // bidirectional embeddings, overrides and isolates (U+202A–U+202E, U+2066–U+2069).
-bool iscontrolcharacter(char32_t character);
+bool isControlCharacter(char32_t character);
 
 // `bytes` as UTF-8 that can be printed: each UTF-8 character as it is, except a control, which
 // is shown as \xNN (C0 and DEL) or \uNNNN (C1 and the bidirectional controls); a byte that is no
 // part of a UTF-8 character is shown as \xNN. A line end is escaped too, so that one name can
 // never start a new line of output.
-std::string safetext(std::string_view bytes);
+std::string safeText(std::string_view bytes);
 
 // A name from the command line or the system, in the locale's character set, in the safe form:
 // converted to UTF-8 first where the locale's set is another (the C locale's ASCII is taken as
 // UTF-8, as the program writes it), so that it is shown as the user typed it.
-std::string safename(std::string_view bytes);
+std::string safeName(std::string_view bytes);
 
 // `utf8` of at most `width` characters: a longer one keeps its start and its end and shows
 // "..." for the middle, for a name that must leave room for the rest of its line. An escape of
 // the safe form is never cut.
-std::string shortenmiddle(std::string_view utf8, size_t width);
+std::string shortenMiddle(std::string_view utf8, size_t width);
 
 }  // namespace console

@@ -56,8 +56,8 @@ void writetext(FILE *out, const std::string &utf8) {
 // moved on from the argument before it, which `movedon` tells.
 std::string refusedoption(char **argv, bool movedon) {
   const char *given = argv[optind - 1];
-  if (movedon && std::strncmp(given, "--", 2) == 0) return console::safename(given);
-  return console::safename(std::string("-") + char(optopt));
+  if (movedon && std::strncmp(given, "--", 2) == 0) return console::safeName(given);
+  return console::safeName(std::string("-") + char(optopt));
 }
 
 // Whether the environment makes the line mode the default: TYPWAHL_LINES=1, for a player who
@@ -104,7 +104,7 @@ CommandLine readcommandline(int argc, char **argv) {
         } else if (command.action != CommandLine::kMisuse) {
           command.action = CommandLine::kMisuse;
           command.misuse =
-              "unbekanntes Format '" + console::safename(optarg) + "' (json oder text)";
+              "unbekanntes Format '" + console::safeName(optarg) + "' (json oder text)";
         }
         break;
       case 's':
@@ -154,7 +154,7 @@ CommandLine readcommandline(int argc, char **argv) {
       command.action != CommandLine::kCheck) {
     command.action = CommandLine::kMisuse;
     command.misuse =
-        "nur eine DATEI erlaubt, '" + console::safename(argv[optind + 1]) + "' ist zu viel";
+        "nur eine DATEI erlaubt, '" + console::safeName(argv[optind + 1]) + "' ist zu viel";
   }
   return command;
 }

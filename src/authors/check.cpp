@@ -41,16 +41,16 @@ struct Failure {
 // A file that cannot be opened or read, in the program's own German: its reason where it says
 // it all, else that it cannot be read and why, as play says it.
 Failure unreadable(int error) {
-  if (error == ENOENT) return {"datei-fehlt", console::reasonof(error)};
-  if (error == EACCES || error == EPERM) return {"keine-leserechte", console::reasonof(error)};
-  return {"nicht-lesbar", std::string("nicht lesbar: ") + console::reasonof(error)};
+  if (error == ENOENT) return {"datei-fehlt", console::reasonOf(error)};
+  if (error == EACCES || error == EPERM) return {"keine-leserechte", console::reasonOf(error)};
+  return {"nicht-lesbar", std::string("nicht lesbar: ") + console::reasonOf(error)};
 }
 
 // A failure to keep standard input in the copy the check reads.
 Failure uncopied(int error) {
   return {"nicht-lesbar", std::string("die Standardeingabe kann nicht zwischengespeichert "
                                       "werden: ") +
-                              console::reasonof(error)};
+                              console::reasonOf(error)};
 }
 
 // Copies what is left of standard input into `fd`; false on a failure, told in `why`.

@@ -29,8 +29,8 @@ std::string where(const Finding &f) {
 void writeline(FILE *out, const std::string &name, const std::string &utf8) {
   static const console::GlyphWriter writer;
   // Findings that never arrive must not pass for a clean file.
-  if (std::fprintf(out, "%s:%s\n", writer.encode(console::safetext(name)).c_str(),
-                   writer.encode(console::safetext(utf8)).c_str()) < 0) {
+  if (std::fprintf(out, "%s:%s\n", writer.encode(console::safeText(name)).c_str(),
+                   writer.encode(console::safeText(utf8)).c_str()) < 0) {
     console::outputFailed(stderr, errno);
   }
 }
@@ -57,7 +57,7 @@ std::string unlistedtext(const Report &report) {
 // A JSON string of UTF-8 text, its controls escaped first as in the text form.
 std::string json(const std::string &utf8) {
   std::string out = "\"";
-  for (unsigned char c : console::safetext(utf8)) {
+  for (unsigned char c : console::safeText(utf8)) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);

@@ -33,7 +33,7 @@ constexpr size_t kScreenColumns = console::Screen::kColumns;
 // the terminal), in CP437 as the file's text is shown, at most `width` characters, cut in its
 // middle where it is longer.
 std::string screenname(const char *name, size_t width) {
-  const std::string safe = console::shortenmiddle(console::safename(name), width);
+  const std::string safe = console::shortenMiddle(console::safeName(name), width);
   std::string shown;
   utf8::Decoder decoder;
   for (unsigned char byte : safe) {
@@ -60,13 +60,13 @@ std::string explainopenfailure(const char *name, int error) {
   const char *reason = nullptr;
   bool folderitself = false;
   if (stat(name, &status) != 0) {
-    reason = console::reasonof(errno);
+    reason = console::reasonOf(errno);
   } else if (S_ISDIR(status.st_mode)) {
     folderitself = true;
   } else if (!S_ISREG(status.st_mode)) {
     reason = kNotAPlainFile;
   } else {
-    reason = console::reasonof(error != 0 ? error : EIO);
+    reason = console::reasonOf(error != 0 ? error : EIO);
   }
   // The folder without its last slash (the root keeps it), made absolute, and the file in it;
   // a name that ends in a slash names no file in a folder, and is said whole.
@@ -82,11 +82,11 @@ std::string explainopenfailure(const char *name, int error) {
     }
   }
   const std::string whole = folder + (folder.back() == '/' ? "" : "/") + file;
-  file = console::safename(file);
-  folder = console::safename(folder);
+  file = console::safeName(file);
+  folder = console::safeName(folder);
   std::string line;
   if (folderitself) {
-    line = "typwahl: " + console::safename(whole) + " " + std::string(kIsAFolder);
+    line = "typwahl: " + console::safeName(whole) + " " + std::string(kIsAFolder);
   } else if (file.empty()) {
     line = "typwahl: " + folder + " nicht lesbar: " + reason;
   } else {

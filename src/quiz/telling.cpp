@@ -27,7 +27,7 @@ constexpr int kNamedLeaders = 3;
 // Whether the front end reads the items out; the screen's front ends do not, and no round
 // spends time on putting lines together for nobody.
 bool tells() {
-  return console::tellsitems();
+  return console::tellsItems();
 }
 
 // The answers' keys: "1", "1 oder 2", "1 bis 4".

@@ -80,7 +80,7 @@ void typwahl(const char *name) {
   } while (ENDE == 0);
   console::moveTo(2, 2);
   console::put("Das Programm wurde beendet.\n");
-  if (console::tellsitems()) console::say("Das Programm wurde beendet.");
+  if (console::tellsItems()) console::say("Das Programm wurde beendet.");
   sayresults(liste);
   closefile(datei);
 }

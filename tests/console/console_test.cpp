@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -16,10 +17,12 @@
 #include <thread>
 
 #include "console/keys.h"
+#include "console/lines.h"
 #include "console/plain.h"
 #include "console/screen.h"
 #include "text/cp437.h"
 #include "text/output.h"
+#include "text/reasons.h"
 #include "text/safetext.h"
 #include "text/utf8.h"
 
@@ -57,36 +60,7 @@ TEST(Screen, PrintsLikeATeletype) {
   }
 }
 
-// Text is written a run at a time; whatever its line feeds, tabs and length, and wherever the
-// cursor stands, the cells and the cursor end as with one byte after the other.
-TEST(Screen, ATextGoesWhereItsBytesOneByOneWouldGo) {
-  uint32_t state = 1;
-  auto next = [&](int n) {
-    state = state * 1103515245u + 12345u;
-    return static_cast<int>((state >> 16) % n);
-  };
-  for (int round = 0; round < 2000; ++round) {
-    std::string text;
-    for (int length = next(300); length > 0; --length) {
-      int kind = next(40);
-      text += kind == 0 ? '\n' : kind == 1 ? '\t' : kind == 2 ? '\x84' : "abc "[next(4)];
-    }
-    Screen runs;
-    Screen bytes;
-    int column = 1 + next(Screen::kColumns);
-    int row = 1 + next(Screen::kRows);
-    runs.moveTo(column, row);
-    bytes.moveTo(column, row);
-    runs.put(text.c_str());
-    for (unsigned char byte : text) bytes.put(byte);
-    ASSERT_TRUE(runs.sameCells(bytes)) << round;
-    ASSERT_EQ(bytes.column(), runs.column()) << round;
-    ASSERT_EQ(bytes.row(), runs.row()) << round;
-  }
-}
-
-// A row's length is its last cell that is not blank, wherever that falls among the eight-cell
-// words it is looked for in; blanks before it count.
+// A row's length is its last cell that is not blank; blanks before it count.
 TEST(Screen, ARowEndsAtItsLastCellThatIsNotBlank) {
   for (int last : {0, 1, 2, 7, 8, 9, 15, 16, 17, 72, 73, 79, 80}) {
     Screen screen;
@@ -189,37 +163,6 @@ TEST(Utf8Decoder, TakesOnlyTheShortestFormOfEachCharacter) {
        "! U+0041 "},  // a continuation without a lead
   };
   for (const Case &c : cases) EXPECT_EQ(c.expected, decoded(c.bytes)) << c.bytes;
-}
-
-// The word-wide test of control bytes marks exactly the bytes below 0x20 and 0x7F, in each of
-// the eight places, whatever stands beside them.
-TEST(Cp437, ControlBytesOfAWordAreThoseBelowBlankAndDelete) {
-  const struct {
-    unsigned char byte;
-    bool control;
-  } cases[] = {{0x00, true},  {0x09, true}, {0x1F, true},  {0x20, false}, {0x41, false},
-               {0x7E, false}, {0x7F, true}, {0x80, false}, {0x9F, false}, {0xFF, false}};
-  for (const auto &c : cases) {
-    for (unsigned char beside : {0x00, 0x20, 0x7F, 0xFF}) {
-      for (int place = 0; place < 8; ++place) {
-        unsigned char bytes[8];
-        std::memset(bytes, beside, sizeof bytes);
-        bytes[place] = c.byte;
-        uint64_t word;
-        std::memcpy(&word, bytes, sizeof word);
-        unsigned char marks[8];
-        const uint64_t found = console::controlBytes(word);
-        std::memcpy(marks, &found, sizeof marks);
-        const bool besideIsControl = beside < 0x20 || beside == 0x7F;
-        for (int k = 0; k < 8; ++k) {
-          const bool expected = k == place ? c.control : besideIsControl;
-          EXPECT_EQ(expected ? 0x80 : 0x00, marks[k]) << int(c.byte) << " " << place << " " << k;
-        }
-        EXPECT_EQ(!c.control && c.byte < 0x80 && beside == 0x20, console::printableAscii(word))
-            << int(c.byte) << " " << int(beside) << " " << place;
-      }
-    }
-  }
 }
 
 TEST(Cp437, RoundTripsEveryByteBeyondAscii) {
@@ -432,6 +375,30 @@ TEST(GlyphWriter, AFrameIsTheGlyphsOfItsCells) {
   }
 }
 
+// A failure while a prompt is open ends the prompt's line first, where both go to one terminal:
+// the message stands on a line of its own, not behind the prompt.
+TEST(LineFrontend, AFailureMessageGoesBelowTheOpenPrompt) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  std::setlocale(LC_ALL, "C.UTF-8");
+  char *output = nullptr;
+  size_t size = 0;
+  FILE *out = open_memstream(&output, &size);
+  FILE *keys = std::fopen("/dev/null", "r");
+  {
+    console::LineFrontend frontend(keys, out, out);
+    frontend.say("Frage 1 von 2");
+    frontend.ask(" Antwort (0=Ende):");
+    frontend.report("typwahl: kaputt.dat wurde w\x84hrend des Spiels ver\x84ndert");
+  }
+  std::fclose(keys);
+  std::fclose(out);
+  EXPECT_EQ(
+      "Frage 1 von 2\n Antwort (0=Ende):\ntypwahl: kaputt.dat wurde während des Spiels verändert\n",
+      std::string(output, size));
+  std::free(output);
+  std::setlocale(LC_ALL, saved.c_str());
+}
+
 // Rows of any length that mix ASCII with the bytes beyond it, as German text does, give the
 // glyphs of their cells one after the other, and within the room said beforehand.
 TEST(GlyphWriter, AMixedRowIsItsGlyphsWithinTheRoomSaid) {
@@ -467,6 +434,8 @@ TEST(GlyphWriter, AMixedRowIsItsGlyphsWithinTheRoomSaid) {
 TEST(GlyphWriter, ReplacesWhatTheCharacterSetCannotShow) {
   EXPECT_EQ("\xe4 ? x \xdf", console::GlyphWriter("ISO-8859-1").encode("ä ☺ x ß"));
   EXPECT_EQ("? ? x", console::GlyphWriter("KOI8-R").encode("ä ☺ x"));
+  // KOI8-R has ⌡ and ─ at 0x9B and 0x80, which an 8-bit terminal takes for CSI and a control.
+  EXPECT_EQ("? ? \xc0", console::GlyphWriter("KOI8-R").encode("⌡ ─ ю"));
   EXPECT_EQ("ä ☺", console::GlyphWriter("UTF-8").encode("ä ☺"));
 }
 
@@ -479,6 +448,35 @@ TEST(GlyphWriter, WritesUtf8InTheCLocale) {
 }
 
 }  // namespace
+
+// The failures that opening, reading or writing a file meets read in the program's German, not
+// in the system's English.
+TEST(Reasons, TheUsualFailuresAreToldInGerman) {
+  const struct {
+    int error;
+    const char *reason;
+  } cases[] = {
+      {ENOENT, "Datei nicht gefunden"},
+      {EISDIR, "ist ein Ordner"},
+      {EACCES, "keine Leserechte"},
+      {EPERM, "keine Leserechte"},
+      {ENOTDIR, "ein Teil des Pfades ist kein Ordner"},
+      {ENAMETOOLONG, "Name zu lang"},
+      {ELOOP, "zu viele symbolische Verknüpfungen"},
+      {EMFILE, "zu viele offene Dateien"},
+      {ENFILE, "zu viele offene Dateien"},
+      {ENOMEM, "zu wenig Speicher"},
+      {EIO, "Ein-/Ausgabefehler"},
+      {EFBIG, "Datei zu groß"},
+      {EOVERFLOW, "Datei zu groß"},
+      {ENOSPC, "kein Speicherplatz mehr frei"},
+      {EDQUOT, "kein Speicherplatz mehr frei (Kontingent erschöpft)"},
+      {EBADF, "die Ausgabe ist geschlossen"},
+      {EPIPE, "niemand liest die Ausgabe mehr"},
+      {EROFS, "das Dateisystem ist nur lesbar"},
+  };
+  for (const auto &c : cases) EXPECT_STREQ(c.reason, console::reasonOf(c.error)) << c.error;
+}
 
 TEST(SafeText, ShowsEveryControlEscapedAndKeepsTheRest) {
   const struct {
@@ -503,7 +501,7 @@ TEST(SafeText, ShowsEveryControlEscapedAndKeepsTheRest) {
       {"\xe0\x80\x80", "\\xE0\\x80\\x80"},  // overlong
       {"end\xe2\x80", "end\\xE2\\x80"},     // cut off by the end
   };
-  for (const auto &c : cases) EXPECT_EQ(c.expected, console::safetext(c.bytes)) << c.bytes;
+  for (const auto &c : cases) EXPECT_EQ(c.expected, console::safeText(c.bytes)) << c.bytes;
 }
 
 TEST(SafeText, AShortenedNameKeepsItsEndsAndNeverCutsAnEscapeOrACharacter) {
@@ -524,49 +522,89 @@ TEST(SafeText, AShortenedNameKeepsItsEndsAndNeverCutsAnEscapeOrACharacter) {
       {"abcdef", 2, ".."},
   };
   for (const auto &c : cases) {
-    EXPECT_EQ(c.expected, console::shortenmiddle(c.text, c.width)) << c.text << " in " << c.width;
+    EXPECT_EQ(c.expected, console::shortenMiddle(c.text, c.width)) << c.text << " in " << c.width;
   }
 }
 
 namespace {
 
-// The bytes of a sequence after its Escape; -1 once they are used up, as when none comes in time.
-struct Bytes {
-  std::string text;
-  size_t next = 0;
+// The characters of a sequence after its first; -1 once they are used up, as when none comes in
+// time.
+struct Characters {
+  std::u32string text;
+  size_t next = 1;
   size_t unread() const { return text.size() - next; }
 };
 
 int nextOf(void *context) {
-  Bytes &bytes = *static_cast<Bytes *>(context);
-  return bytes.next < bytes.text.size() ? static_cast<unsigned char>(bytes.text[bytes.next++]) : -1;
+  Characters &characters = *static_cast<Characters *>(context);
+  return characters.next < characters.text.size()
+             ? static_cast<int>(characters.text[characters.next++])
+             : -1;
 }
 
 }  // namespace
 
+// Every sequence is read to its end by its grammar and is no key, but a number-pad digit;
+// what follows it is read as keys of its own.
 TEST(Keys, ASequenceIsOneKeyAndANumberPadKeyItsDigit) {
   const struct {
-    std::string afterEscape;
+    std::u32string sequence;
     int key;
-    size_t left;  // bytes that follow the sequence, read as keys of their own
+    size_t left;  // characters after the sequence, read as keys of their own
   } cases[] = {
-      {"Op", '0', 0},
-      {"Oq", '1', 0},
-      {"Oy", '9', 0},
-      {"?s", '3', 0},
-      {"O2q", '1', 0},
-      {"OA", console::kOtherKey, 0},  // cursor up, SS3 form
-      {"[A", console::kOtherKey, 0},
-      {"[2~", console::kOtherKey, 0},      // cursor up, Insert
-      {"[15;5~1", console::kOtherKey, 1},  // Ctrl-F5, then the key 1
-      {"[[A", console::kOtherKey, 0},      // the Linux console's F1
-      {"", console::kOtherKey, 0},         // a lone Escape
-      {"x", console::kOtherKey, 0},        // Alt-x
-      {"[2", console::kOtherKey, 0},       // cut off: what came is no key
+      {U"\x1bOp", '0', 0},
+      {U"\x1bOq", '1', 0},
+      {U"\x1bOy", '9', 0},
+      {U"\x1b?s", '3', 0},                  // a VT52's number pad
+      {U"\x1bO2q", '1', 0},                 // with a modifier
+      {U"\x8fq1", '1', 1},                  // SS3 in 8 bits
+      {U"\x1bOA1", console::kOtherKey, 1},  // cursor up, SS3 form
+      {U"\x1b[A1", console::kOtherKey, 1},
+      {U"\x1b[2~", console::kOtherKey, 0},      // Insert
+      {U"\x1b[15;5~1", console::kOtherKey, 1},  // Ctrl-F5, then the key 1
+      {U"\x1b[[A1", console::kOtherKey, 1},     // the Linux console's F1
+      {U"\x9b"
+       U"11~1",
+       console::kOtherKey, 1},                    // CSI in 8 bits
+      {U"\x1b\x1b[11~1", console::kOtherKey, 1},  // Alt-F1
+      {U"\x1b\x1bOq1", console::kOtherKey, 1},    // Alt and a number-pad key
+      {U"\x1b[M 1!1", console::kOtherKey, 1},     // X10 mouse: a click at column 17, row 1
+      {U"\x1b[M0001", console::kOtherKey, 1},
+      {U"\x1b[<0;16;5M1", console::kOtherKey, 1},  // SGR mouse, pressed and released
+      {U"\x1b[<0;16;5m1", console::kOtherKey, 1},
+      {U"\x1b]11;rgb:0000/0000/0000\x07"
+       U"1",
+       console::kOtherKey, 1},                               // OSC to BEL
+      {U"\x1b]11;rgb:0/0/0\x1b\\1", console::kOtherKey, 1},  // OSC to ST
+      {U"\x1bP1$r0m\x1b\\1", console::kOtherKey, 1},         // DCS
+      {U"\x1b_12\x9c"
+       U"1",
+       console::kOtherKey, 1},  // APC to ST in 8 bits
+      {U"\x1b^12\x07"
+       U"1",
+       console::kOtherKey, 1},  // PM
+      {U"\x1bX12\x07"
+       U"1",
+       console::kOtherKey, 1},  // SOS
+      {U"\x9d"
+       U"0;x\x07"
+       U"1",
+       console::kOtherKey, 1},              // OSC in 8 bits
+      {U"\x1b(B1", console::kOtherKey, 1},  // an intermediate
+      {U"\x1b", console::kOtherKey, 0},     // a lone Escape
+      {U"\x1bx1", console::kOtherKey, 1},   // Alt-x
+      {U"\x1b\xfc"
+       U"1",
+       console::kOtherKey, 1},             // Alt-ü
+      {U"\x1b[2", console::kOtherKey, 0},  // cut off: what came is no key
+      {U"\x1b]0;1", console::kOtherKey, 0},
   };
   for (const auto &c : cases) {
-    Bytes bytes{c.afterEscape};
-    EXPECT_EQ(c.key, console::readsequence(nextOf, &bytes)) << c.afterEscape;
-    EXPECT_EQ(c.left, bytes.unread()) << c.afterEscape;
+    Characters characters{c.sequence};
+    ASSERT_TRUE(console::startsSequence(static_cast<int>(c.sequence[0])));
+    const int key = console::readSequence(static_cast<int>(c.sequence[0]), nextOf, &characters);
+    EXPECT_EQ(c.key, key) << c.sequence.size() << " " << static_cast<int>(c.sequence[1]);
+    EXPECT_EQ(c.left, characters.unread()) << c.sequence.size() << " " << int(c.sequence[1]);
   }
 }

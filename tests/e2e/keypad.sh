@@ -67,6 +67,10 @@ for type in xterm xterm-256color vt100 vt220 linux screen tmux-256color; do
   # shellcheck disable=SC2046
   tm send-keys -t "$pane" -H $(keypad_bytes 0)
   expect_exit 0
+  # The end gives the keypad back in its own mode, also where no alternate screen takes the
+  # modes away with it.
+  [ "$(pane_value '#{keypad_flag} #{keypad_cursor_flag}')" = "0 0" ] ||
+    fail "TERM=$type: the keypad is left in application mode"
 done
 
 echo "slow bytes"

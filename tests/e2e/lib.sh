@@ -117,6 +117,14 @@ start_shell() {
   wait_until "the shell prompt" prompt_is_last
 }
 
+# An empty pane and no history: Ctrl-L at the shell's prompt, and once the shell has cleared the
+# screen, the history too. Cleared before the shell is done, the history would take the old rows.
+clear_pane() {
+  tm send-keys -t "$pane" C-l
+  wait_until "the screen cleared" shows_line '$'
+  tm clear-history -t "$pane"
+}
+
 # The $1 lines right above the shell prompt, read with the history.
 above_prompt() {
   tm capture-pane -p -t "$pane" -S - | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' | head -n -1 | tail -n "$1"

@@ -60,8 +60,7 @@ for rows in 25 24; do
   echo "80 x $rows"
   tm resize-window -t e2e -x 80 -y "$rows"
   wait_until "a pane of 80 x $rows" pane_size_is "80x$rows"
-  tm send-keys -t "$pane" C-l
-  tm clear-history -t "$pane"
+  clear_pane
   run_in_pane env LD_PRELOAD="$faketime" FAKETIME='2024-01-01 12:00:00' "$binary" --lines
   wait_until "the first question" waits_for_key
   [ "$(pane_value '#{alternate_on}')" = 0 ] || fail "full-screen mode in $rows rows"

@@ -11,6 +11,10 @@
 . "$(dirname "$0")/lib.sh"
 
 write_small_quiz "$work"
+
+last_row_is() {
+  [ "$(tm capture-pane -p -t "$pane" | sed '/^$/d' | tail -n 1)" = "$1" ]
+}
 start_shell "$work"
 modes='#{alternate_on} #{keypad_cursor_flag} #{keypad_flag} #{cursor_flag}'
 shell_modes=$(pane_value "$modes")
@@ -21,7 +25,7 @@ cases=(
   'C-\|QUIT'
 )
 for signal in TERM HUP ALRM USR1 USR2 PIPE VTALRM PROF XCPU XFSZ SYS TRAP SEGV BUS FPE ILL ABRT \
-  RTMIN; do
+  RTMIN RTMAX; do
   cases+=("kill|$signal")
 done
 for case in "${cases[@]}"; do
@@ -40,6 +44,27 @@ for case in "${cases[@]}"; do
     fail "after SIG$signal the program ended by '$(ended_by)', not by the signal"
   [ "$(pane_value "$modes")" = "$shell_modes" ] ||
     fail "after SIG$signal the terminal modes are '$(pane_value "$modes")', before '$shell_modes'"
+done
+
+# Output stopped by Ctrl-S, a common slip: a signal from outside still ends the program at once,
+# in the screen and in the line mode, where the way out would wait for Ctrl-Q.
+for mode in screen lines; do
+  echo "SIGTERM while output is stopped, $mode"
+  if [ "$mode" = screen ]; then
+    run_in_pane "$binary"
+    wait_for_question
+  else
+    run_in_pane "$binary" --lines
+    wait_until "a question in line mode" last_row_is 'Antwort 1 oder 2 (0 beendet):'
+  fi
+  tm send-keys -t "$pane" C-s
+  # A key, whose answer the program cannot write while output stops.
+  tm send-keys -t "$pane" x
+  sleep 0.3
+  kill -s TERM "$(cat "$work/pid")"
+  expect_exit 143
+  [ "$(pane_value "$modes")" = "$shell_modes" ] ||
+    fail "after SIGTERM with output stopped the modes are '$(pane_value "$modes")'"
 done
 
 echo "Ctrl-C ignored by the caller"
@@ -77,6 +102,8 @@ wait_for_question
 [ "$(pane_value '#{keypad_flag}')" = 1 ] || fail "after fg the keypad is not in application mode"
 tm send-keys -t "$pane" 0
 expect_exit 0
+[ "$(pane_value "$modes")" = "$shell_modes" ] ||
+  fail "after fg and the end the terminal modes are '$(pane_value "$modes")', before '$shell_modes'"
 
 # The same when the shell's settings are on the terminal before the stop is handled, as when
 # the shell takes it back first: fg puts the quiz's settings back, and a key answers at once.

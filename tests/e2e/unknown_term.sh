@@ -28,8 +28,7 @@ cases=(
 for case in "${cases[@]}"; do
   IFS='|' read -r term note <<<"$case"
   echo "TERM=$term"
-  tm send-keys -t "$pane" C-l
-  tm clear-history -t "$pane"
+  clear_pane
   if [ "$term" = - ]; then
     run_in_pane env -u TERM "$binary"
   else
