@@ -2,7 +2,8 @@
 # shellcheck shell=bash
 # Bash completion for typwahl, installed as share/bash-completion/completions/typwahl, where
 # bash-completion loads it on first use. It offers the question files (*.dat) and folders,
-# the options, and the values of --format. The check takes several files and - (standard
+# the options, and the values of --format; the name that --stdin-filename= gives standard input
+# is completed as a question file. The check takes several files and - (standard
 # input); a quiz plays one. A name with a line end in it is not offered, and one that begins
 # with '-' is offered as ./NAME. It needs none of bash-completion's helpers, so that it also works
 # sourced into a plain bash.
@@ -17,6 +18,9 @@ _typwahl() {
   local value=
   if [ "$cur" = "=" ] && [ "$prev" = "--format" ]; then
     value=yes cur=
+  elif [ "$cur" = "=" ] && [ "$prev" = "--stdin-filename" ]; then
+    # The name for standard input: offered as the question files below.
+    cur=
   elif [ "$prev" = "=" ] && ((COMP_CWORD > 1)) && [ "${COMP_WORDS[COMP_CWORD - 2]}" = "--format" ]; then
     value=yes
   elif [ "$prev" = "--format" ]; then
@@ -42,12 +46,12 @@ _typwahl() {
       --) options_end=yes ;;
       -h | --help | -V | --version) return 0 ;;
       -c | --check) check=yes ;;
-      --format | =) ;;
+      --format | --stdin-filename | =) ;;
       -?*) [[ $word == -[!-]*c* ]] && check=yes ;;
       *)
-        # The value of --format (after '=' or on its own) is no file.
+        # The value of --format or --stdin-filename (after '=' or on its own) is no file.
         case ${COMP_WORDS[i - 1]} in
-          = | --format) continue ;;
+          = | --format | --stdin-filename) continue ;;
         esac
         files=$((files + 1))
         ;;
@@ -56,11 +60,11 @@ _typwahl() {
 
   if [ -z "$options_end" ] && [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '--check -c --help -h --version -V --lines -l --quiet -q
-      --format=' -- "$cur")
+      --format= --stdin-filename=' -- "$cur")
     # - alone is standard input for the check.
     [ -n "$check" ] && [ "$cur" = "-" ] && COMPREPLY+=(-)
-    # No space after --format=, so that its value follows at once.
-    if [ ${#COMPREPLY[@]} -eq 1 ] && [ "${COMPREPLY[0]}" = "--format=" ]; then
+    # No space after --format= or --stdin-filename=, so that the value follows at once.
+    if [ ${#COMPREPLY[@]} -eq 1 ] && [[ ${COMPREPLY[0]} == *= ]]; then
       compopt -o nospace 2>/dev/null || true
     fi
     return 0

@@ -44,6 +44,7 @@ all_options='--check
 --help
 --lines
 --quiet
+--stdin-filename=
 --version
 -V
 -c
@@ -71,6 +72,10 @@ cases=(
   "typwahl -|$all_options"
   "typwahl --c|--check"
   "typwahl --f|--format="
+  "typwahl --s|--stdin-filename="
+  "typwahl --check --stdin-filename = |$files"
+  "typwahl --check --stdin-filename = r|reisen.dat"
+  "typwahl --check --stdin-filename = quiz/a.dat |$files"
   "typwahl --format = |json
 text"
   "typwahl --format = j|json"

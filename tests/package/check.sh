@@ -6,7 +6,8 @@
 #   bash tests/package/check.sh BUILD_DIR [manual] [sample] [package] [german] [lintian] [reproducible]
 #
 # BUILD_DIR is a configured and built tree; without parts, all are checked.
-#   manual   the manual renders without warnings, and its example question file plays
+#   manual   the manual renders without warnings, its example question file plays, and it
+#            has an entry for every rule id of the authors' check
 #   sample   examples/typwahl.dat loads, every name under an answer is a class, and a full
 #            play-through answers every question
 #   package  cmake --install --strip gives the expected tree with a stripped program in bin/;
@@ -111,6 +112,17 @@ check_manual() {
   expect_line '^ Stadtmensch += 100 %' "$screen" "manual example"
   expect_line 'Anzahl Fragen += +2 / +2' "$screen" "manual example"
   expect_clean_check "$work/manual/typwahl.dat" "manual example"
+
+  # Every rule of the authors' check has its entry under "Rule ids", so that an author can look
+  # up each id the check prints or a silencing comment names.
+  local ids id entries
+  ids=$(sed -n '/^const Rule kRules\[\] = {/,/^};/s/^ *{"\([a-z0-9-]*\)",.*/\1/p' \
+    "$source_dir/src/authors/findings.cpp")
+  [ -n "$ids" ] || fail "no rule ids found in src/authors/findings.cpp"
+  entries=$(sed -n '/^\.SS Rule ids$/,/^\.SS /p' "$manual" | grep -E '^\.BR? ' | sed -e 's/\\%//g')
+  for id in $ids; do
+    grep -qE "^\.BR? (.* )?$id( |$)" <<<"$entries" || fail "the manual's Rule ids have no entry for $id"
+  done
 }
 
 check_sample() {
