@@ -24,15 +24,6 @@ const Screen &screen() {
   return model;
 }
 
-Attachment::Attachment(Frontend *frontend) : previous_(active), screen_(model) {
-  attach(frontend);
-}
-
-Attachment::~Attachment() {
-  active = previous_;
-  model = screen_;
-}
-
 void clear() {
   model.clear();
 }

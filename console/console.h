@@ -56,20 +56,6 @@ void attach(Frontend *frontend);
 void detach();
 const Screen &screen();
 
-// `frontend` serves the functions below while the object lives, on a cleared screen; then the
-// front end and the screen from before are back. For laying a screen out on the side.
-class Attachment {
- public:
-  explicit Attachment(Frontend *frontend);
-  ~Attachment();
-  Attachment(const Attachment &) = delete;
-  Attachment &operator=(const Attachment &) = delete;
-
- private:
-  Frontend *previous_;
-  Screen screen_;
-};
-
 void clear();
 void moveTo(int column, int row);
 int column();

@@ -26,11 +26,6 @@ inline int unicodeToCp437(char32_t character) {
   return kCp437Reverse.bytePlusOne[kCp437Reverse.blockOf[character >> 8]][character & 0xFF] - 1;
 }
 
-// Whether a CP437 byte is a control byte (below 0x20, and 0x7F); those from 0x80 on are glyphs.
-inline bool isControlByte(unsigned char byte) {
-  return byte < 0x20 || byte == 0x7F;
-}
-
 void appendUtf8(std::string &out, char32_t character);
 
 // A CP437 text as UTF-8, for tests and messages.

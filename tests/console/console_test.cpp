@@ -176,17 +176,6 @@ TEST(Cp437, RoundTripsEveryByteBeyondAscii) {
       console::utf8ToCp437("Äpfel Über€"));
 }
 
-// Counts what reaches it, so that a test sees which front end a call went to.
-struct CountingFrontend : console::Frontend {
-  int waits = 0;
-  int finishes = 0;
-  int waitForKey(const Screen &) override {
-    ++waits;
-    return '5';
-  }
-  void finish(const Screen &) override { ++finishes; }
-};
-
 TEST(Console, WithoutAFrontendOutputStaysInTheModelAndAWaitGetsTheKeyZero) {
   console::detach();
   console::clear();
@@ -197,27 +186,6 @@ TEST(Console, WithoutAFrontendOutputStaysInTheModelAndAWaitGetsTheKeyZero) {
   console::explain("weg");
   console::say("weg");
   EXPECT_EQ("da", console::screen().rowText(1));
-}
-
-TEST(Console, AnAttachmentLendsTheConsoleAndGivesFrontendAndScreenBack) {
-  CountingFrontend own, lent;
-  console::attach(&own);
-  console::put("eigen");
-  {
-    const console::Attachment aside(&lent);
-    EXPECT_EQ("", console::screen().rowText(1));
-    console::put("nebenbei");
-    EXPECT_EQ('5', console::readKey());
-    EXPECT_EQ(1, lent.waits);
-  }
-  EXPECT_EQ("eigen", console::screen().rowText(1));
-  EXPECT_EQ(6, console::column());
-  console::readKey();
-  console::finish();
-  EXPECT_EQ(1, own.waits);
-  EXPECT_EQ(1, own.finishes);
-  EXPECT_EQ(0, lent.finishes);
-  console::detach();
 }
 
 // The plain front end on an input and an output in memory.
