@@ -11,6 +11,12 @@ Frontend *active = nullptr;
 
 }  // namespace
 
+void Frontend::writeExplanations(FILE *errors) {
+  std::fputs(explanations_.c_str(), errors);
+  std::fflush(errors);
+  explanations_.clear();
+}
+
 void attach(Frontend *frontend) {
   active = frontend;
   model.clear();

@@ -3,6 +3,9 @@
 // by a front end.
 #pragma once
 
+#include <cstdio>
+#include <string>
+
 #include "console/screen.h"
 
 namespace console {
@@ -23,7 +26,10 @@ class Frontend {
   virtual void report(const char *message) { (void)message; }
   // A line for standard error beside that message, in the locale's own encoding (a folder's
   // name, the system's reason); it goes out once the front end has let go of the terminal.
-  virtual void explain(const char *text) { (void)text; }
+  void explain(const char *text) {
+    explanations_ += text;
+    explanations_ += '\n';
+  }
   // Long work between two waits calls this now and then, so that a signal caught meanwhile
   // (Ctrl-C) is acted on at once rather than at the next wait.
   virtual void checkSignals() {}
@@ -39,6 +45,12 @@ class Frontend {
   virtual void ask(const char *prompt) { (void)prompt; }
   // The key taken after ask(), which ends the prompt's line.
   virtual void echo(const char *key) { (void)key; }
+
+ protected:
+  // Writes the lines of explain() to `errors` and forgets them.
+  void writeExplanations(FILE *errors);
+
+  std::string explanations_;
 };
 
 // Shows nothing and answers every wait with the key 0: screens are laid out in the model alone,

@@ -24,7 +24,6 @@ class LineFrontend : public Frontend {
   int waitForKey(const Screen &screen) override;
   void finish(const Screen &screen) override;
   void report(const char *message) override;
-  void explain(const char *text) override;
   void checkSignals() override;
   bool tellsItems() const override { return true; }
   void say(const char *text) override;
@@ -45,9 +44,8 @@ class LineFrontend : public Frontend {
   FILE *out_;
   FILE *errors_;
   GlyphWriter writer_;
-  std::string pending_;       // written at the next wait, at the end or before a failure
-  std::string explanations_;  // for standard error once the lines are all out
-  std::string rows_;          // the item being said, wrapped
+  std::string pending_;  // written at the next wait, at the end or before a failure
+  std::string rows_;     // the item being said, wrapped
   bool promptOpen_ = false;
   bool terminal_ = false;  // the keys come from a terminal in raw mode
   bool finished_ = false;

@@ -225,12 +225,7 @@ class TerminalFrontend : public Frontend {
     if (std::strlen(message) <= static_cast<size_t>(Screen::kColumns) && errorsOnTheScreen()) {
       return;
     }
-    reported_ += GlyphWriter().encode(cp437ToUtf8(message)) + '\n';
-  }
-
-  void explain(const char *text) override {
-    explanations_ += text;
-    explanations_ += '\n';
+    reported_ += GlyphWriter().glyphs(message) + '\n';
   }
 
  private:
@@ -343,8 +338,7 @@ class TerminalFrontend : public Frontend {
   cchar_t glyphs_[256];
   bool finished_ = false;
   bool hintShown_ = false;
-  std::string reported_;      // a failure message and
-  std::string explanations_;  // the lines for standard error once the terminal is given back
+  std::string reported_;  // before the explanations, once the terminal is given back
   Screen shown_;
 };
 

@@ -65,6 +65,13 @@ void GlyphWriter::appendGlyphs(std::string &out, const unsigned char *bytes, int
   for (int i = 0; i < count; ++i) out += glyphs_[bytes[i]];
 }
 
+std::string GlyphWriter::glyphs(const char *cp437) const {
+  std::string out;
+  appendGlyphs(out, reinterpret_cast<const unsigned char *>(cp437),
+               static_cast<int>(std::strlen(cp437)));
+  return out;
+}
+
 size_t GlyphWriter::roomToAppend(int count) const {
   return static_cast<size_t>(count) * longest_;
 }

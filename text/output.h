@@ -25,6 +25,8 @@ class GlyphWriter {
   std::string encode(const std::string &utf8Row) const;
   // The bytes that show the glyph of a CP437 byte, looked up in a table made once.
   const std::string &glyph(unsigned char byte) const { return glyphs_[byte]; }
+  // The glyphs of a CP437 text.
+  std::string glyphs(const char *cp437) const;
   // Appends the glyphs of `count` CP437 bytes.
   void appendGlyphs(std::string &out, const unsigned char *bytes, int count) const;
   // The most room beyond its size that `out` needs while the glyphs of `count` bytes are
