@@ -53,14 +53,6 @@ class Frontend {
   std::string explanations_;
 };
 
-// Shows nothing and answers every wait with the key 0: screens are laid out in the model alone,
-// for measuring them or timing the work behind them.
-class NullFrontend : public Frontend {
- public:
-  int waitForKey(const Screen &) override { return '0'; }
-  void finish(const Screen &) override {}
-};
-
 // The front end that the functions below serve from now on; the screen is cleared.
 void attach(Frontend *frontend);
 // No front end from now on; the screen keeps what it shows. Without a front end every call is

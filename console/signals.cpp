@@ -105,7 +105,18 @@ void noteSignal(int signal) {
   restartOutput();
 }
 
-void raiseByDefault(int signal);
+// The signal again with its default action, unblocked; async-signal-safe calls only.
+void raiseByDefault(int signal) {
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+}
 
 // Ctrl-Z: stops here and now, in step with the rest of the job, so that fg finds the process
 // stopped; async-signal-safe calls only.
@@ -130,19 +141,6 @@ void suspendHandler(int signal) {
   sigfillset(&action.sa_mask);
   sigaction(signal, &action, nullptr);
   errno = saved;
-}
-
-// The signal again with its default action, unblocked; async-signal-safe calls only.
-void raiseByDefault(int signal) {
-  struct sigaction fallback = {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal);
 }
 
 void crash(int signal) {

@@ -39,6 +39,9 @@ class GlyphWriter {
   size_t longest_ = 0;  // bytes of the longest glyph
 };
 
+// Whether text for `charset` is UTF-8 as it stands: UTF-8 itself, and the C locale's ASCII.
+bool writesUtf8(const char *charset);
+
 // Whether the bytes of one character in a character set other than UTF-8 hold one from 0x80 to
 // 0x9F, which a terminal taking 8-bit controls reads as one (0x9B as CSI) rather than as text.
 bool isEightBitControl(const char *bytes, size_t length);
