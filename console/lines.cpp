@@ -206,17 +206,20 @@ void LineFrontend::closePrompt() {
   if (terminal_) setExitSequence("");
 }
 
-void LineFrontend::say(const char *text) {
+// An item, below a prompt that was left open.
+void LineFrontend::appendWrapped(const char *cp437) {
   endOpenLine();
-  wrap(text, columnsOf(out_), rows_);
+  wrap(cp437, columnsOf(out_), rows_);
   append(rows_.c_str());
+}
+
+void LineFrontend::say(const char *text) {
+  appendWrapped(text);
   pending_ += '\n';
 }
 
 void LineFrontend::ask(const char *prompt) {
-  endOpenLine();
-  wrap(prompt, columnsOf(out_), rows_);
-  append(rows_.c_str());
+  appendWrapped(prompt);
   openPrompt();
 }
 
@@ -245,10 +248,7 @@ void LineFrontend::flush() {
 
 int LineFrontend::waitForKey(const Screen &) {
   flush();
-  if (terminal_) return readTerminalKey();
-  int key = std::getc(keys_);
-  // A closed keyboard ends the quiz as the key 0 does, never leaving it waiting.
-  return key == EOF ? '0' : key;
+  return terminal_ ? readTerminalKey() : keyOf(keys_);
 }
 
 int LineFrontend::readTerminalKey() {

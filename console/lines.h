@@ -32,6 +32,7 @@ class LineFrontend : public Frontend {
 
  private:
   void append(const char *cp437);
+  void appendWrapped(const char *cp437);
   void endOpenLine();
   void openPrompt();
   void closePrompt();

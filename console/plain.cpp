@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "console/keys.h"
 #include "console/signals.h"
 
 namespace console {
@@ -76,9 +77,7 @@ int PlainFrontend::waitForKey(const Screen &screen) {
   // A script's keys are read on while its frames gather, up to a bound; a person, or a script
   // that answers what it sees, waits for the frame and gets it first.
   if (!keyWaiting() || frame_.size() >= kHeldFrames) writeHeldFrames();
-  int key = std::getc(keys_);
-  // A closed keyboard ends the quiz as the key 0 does, never leaving it waiting.
-  return key == EOF ? '0' : key;
+  return keyOf(keys_);
 }
 
 void PlainFrontend::finish(const Screen &screen) {

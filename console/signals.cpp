@@ -54,10 +54,11 @@ struct Sequence {
 // asks for no memory, which may have run out by then.
 constexpr size_t kUsualRoom = 256;
 
+// Empties the sequence and makes room for `room` bytes.
 void makeRoom(Sequence &sequence, size_t room) {
-  if (room <= sequence.room) return;
   sequence.length = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (room <= sequence.room) return;
   char *grown = new char[room];
   delete[] sequence.bytes;
   sequence.bytes = grown;
@@ -66,8 +67,6 @@ void makeRoom(Sequence &sequence, size_t room) {
 
 void setSequence(Sequence &sequence, const char *bytes) {
   const size_t length = std::strlen(bytes);
-  sequence.length = 0;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
   makeRoom(sequence, length);
   if (length > 0) std::memcpy(sequence.bytes, bytes, length);
   std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -178,8 +177,6 @@ bool writeAll(int fd, const char *bytes, size_t length) {
 void holdTerminal(int fd, const termios &settings) {
   heldFd = fd;
   heldSettings = settings;
-  exitSequence.length = 0;
-  resumeSequence.length = 0;
   makeRoom(exitSequence, kUsualRoom);
   makeRoom(resumeSequence, kUsualRoom);
   noted = 0;
