@@ -34,10 +34,9 @@ class Frontend {
   // (Ctrl-C) is acted on at once rather than at the next wait.
   virtual void checkSignals() {}
 
-  // The quiz's logical items, in CP437 and without line ends, for a front end that writes
-  // them as lines of text rather than showing the screen (console/lines.h); the screen's
-  // front ends ignore them, and say so here, so that no round spends time on putting them
-  // together for nobody.
+  // The quiz's logical items, in CP437 and without line ends, for a front end that writes them
+  // as lines rather than showing the screen (console/lines.h); the others say here that they
+  // ignore them, so that no round puts them together for nobody.
   virtual bool tellsItems() const { return false; }
   // One item, on a line of its own:
   virtual void say(const char *text) { (void)text; }

@@ -123,8 +123,6 @@ int nextSequenceCharacter(void *) {
 
 }  // namespace
 
-// The text in rows of at most `columns` characters, each a CP437 byte, broken at blanks; a word
-// longer than a row is cut. The blanks at a break are left out.
 void wrap(const char *text, int columns, std::string &rows) {
   rows.clear();
   const size_t length = std::strlen(text);

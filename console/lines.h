@@ -56,9 +56,9 @@ class LineFrontend : public Frontend {
 // The key that says the question again; a wait that ends a stop returns it.
 constexpr int kRepeatKey = 'w';
 
-// `cp437` into `rows`, in rows of at most `columns` characters, broken at blanks but never
-// between a number and its %, an answer's continuation rows under its text; whole where
-// `columns` is 0.
+// `cp437` into `rows`, in rows of at most `columns` characters, broken at blanks (left out) but
+// never between a number and its %, a word longer than a row cut, an answer's continuation rows
+// under its text; whole where `columns` is 0.
 void wrap(const char *cp437, int columns, std::string &rows);
 
 }  // namespace console
