@@ -117,6 +117,16 @@ void raiseByDefault(int signal) {
   raise(signal);
 }
 
+// Sets `handler` for `signal`. While one handler runs, no other signal of either kind can cut
+// into it. No SA_RESTART: a read cut short by the signal returns at once, and the wait looks at
+// it.
+bool setHandler(int signal, void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigfillset(&action.sa_mask);
+  return sigaction(signal, &action, nullptr) == 0;
+}
+
 // Ctrl-Z: stops here and now, in step with the rest of the job, so that fg finds the process
 // stopped; async-signal-safe calls only.
 void suspendHandler(int signal) {
@@ -135,10 +145,7 @@ void suspendHandler(int signal) {
     writeSequence(resumeSequence);
     resumed = 1;
   }
-  struct sigaction action = {};
-  action.sa_handler = suspendHandler;
-  sigfillset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
+  setHandler(signal, suspendHandler);
   errno = saved;
 }
 
@@ -152,13 +159,7 @@ void install(int signal, void (*handler)(int)) {
   if (signal <= 0 || signal >= kSignals) return;
   if (sigaction(signal, nullptr, &savedActions[signal]) != 0) return;
   if (savedActions[signal].sa_handler == SIG_IGN) return;
-  struct sigaction action = {};
-  action.sa_handler = handler;
-  // While one handler runs, no other signal of either kind can cut into it.
-  sigfillset(&action.sa_mask);
-  // No SA_RESTART: a read cut short by the signal returns at once, and the wait looks at it.
-  action.sa_flags = 0;
-  installed[signal] = sigaction(signal, &action, nullptr) == 0;
+  installed[signal] = setHandler(signal, handler);
 }
 
 }  // namespace
