@@ -207,9 +207,7 @@ class TerminalFrontend : public Frontend {
     releaseTerminal();
     // The full-screen frame went with the alternate screen or was wiped; the last screen is
     // written again as text, so that it stays above the shell prompt.
-    std::string text = frameAsText(screen);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    sendNow(frameAsText(screen));
     std::fputs((reported_ + explanations_).c_str(), stderr);
     std::fflush(stderr);
     // The screen's memory goes with the process: freeing it walks curses's caches, which an
