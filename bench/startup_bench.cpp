@@ -43,6 +43,13 @@ namespace {
 enum class Kind { kAscii, kUtf8, kEmptyLines };
 constexpr Kind kKinds[] = {Kind::kAscii, Kind::kUtf8, Kind::kEmptyLines};
 
+// Shows nothing and answers every wait with the key 0: the rounds are laid out in the model alone.
+class NullFrontend : public console::Frontend {
+ public:
+  int waitForKey(const console::Screen &) override { return '0'; }
+  void finish(const console::Screen &) override {}
+};
+
 const char *kindName(Kind kind) {
   return kind == Kind::kAscii ? "ascii" : kind == Kind::kUtf8 ? "utf8" : "empty-lines";
 }
@@ -144,7 +151,7 @@ enum class Open { kLastTen, kSpread, kAll };
 void round(benchmark::State &state, Kind kind, Open open) {
   // Static: the front end must outlive every later reading of a file, which looks through it
   // for caught signals.
-  static console::NullFrontend nowhere;
+  static NullFrontend nowhere;
   console::attach(&nowhere);
   resetrun();
   Tquestionfile *dat = openChecked(state, files().path(kind));

@@ -11,6 +11,12 @@ Frontend *active = nullptr;
 
 }  // namespace
 
+void Frontend::writeExplanations(FILE *errors) {
+  std::fputs(explanations_.c_str(), errors);
+  std::fflush(errors);
+  explanations_.clear();
+}
+
 void attach(Frontend *frontend) {
   active = frontend;
   model.clear();
@@ -22,15 +28,6 @@ void detach() {
 
 const Screen &screen() {
   return model;
-}
-
-Attachment::Attachment(Frontend *frontend) : previous_(active), screen_(model) {
-  attach(frontend);
-}
-
-Attachment::~Attachment() {
-  active = previous_;
-  model = screen_;
 }
 
 void clear() {

@@ -3,6 +3,9 @@
 // by a front end.
 #pragma once
 
+#include <cstdio>
+#include <string>
+
 #include "console/screen.h"
 
 namespace console {
@@ -23,15 +26,17 @@ class Frontend {
   virtual void report(const char *message) { (void)message; }
   // A line for standard error beside that message, in the locale's own encoding (a folder's
   // name, the system's reason); it goes out once the front end has let go of the terminal.
-  virtual void explain(const char *text) { (void)text; }
+  void explain(const char *text) {
+    explanations_ += text;
+    explanations_ += '\n';
+  }
   // Long work between two waits calls this now and then, so that a signal caught meanwhile
   // (Ctrl-C) is acted on at once rather than at the next wait.
   virtual void checkSignals() {}
 
-  // The quiz's logical items, in CP437 and without line ends, for a front end that writes
-  // them as lines of text rather than showing the screen (console/lines.h); the screen's
-  // front ends ignore them, and say so here, so that no round spends time on putting them
-  // together for nobody.
+  // The quiz's logical items, in CP437 and without line ends, for a front end that writes them
+  // as lines rather than showing the screen (console/lines.h); the others say here that they
+  // ignore them, so that no round puts them together for nobody.
   virtual bool tellsItems() const { return false; }
   // One item, on a line of its own:
   virtual void say(const char *text) { (void)text; }
@@ -39,14 +44,12 @@ class Frontend {
   virtual void ask(const char *prompt) { (void)prompt; }
   // The key taken after ask(), which ends the prompt's line.
   virtual void echo(const char *key) { (void)key; }
-};
 
-// Shows nothing and answers every wait with the key 0: screens are laid out in the model alone,
-// for measuring them or timing the work behind them.
-class NullFrontend : public Frontend {
- public:
-  int waitForKey(const Screen &) override { return '0'; }
-  void finish(const Screen &) override {}
+ protected:
+  // Writes the lines of explain() to `errors` and forgets them.
+  void writeExplanations(FILE *errors);
+
+  std::string explanations_;
 };
 
 // The front end that the functions below serve from now on; the screen is cleared.
@@ -55,20 +58,6 @@ void attach(Frontend *frontend);
 // safe: output stays in the model, a wait for a key gets the key 0, the rest does nothing.
 void detach();
 const Screen &screen();
-
-// `frontend` serves the functions below while the object lives, on a cleared screen; then the
-// front end and the screen from before are back. For laying a screen out on the side.
-class Attachment {
- public:
-  explicit Attachment(Frontend *frontend);
-  ~Attachment();
-  Attachment(const Attachment &) = delete;
-  Attachment &operator=(const Attachment &) = delete;
-
- private:
-  Frontend *previous_;
-  Screen screen_;
-};
 
 void clear();
 void moveTo(int column, int row);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The one reading of sequences, shared by the full-screen and the line front end. A sequence
-// ends where its grammar says, or where no character comes within the gap.
+// The one reading of keys, shared by the front ends. A sequence ends where its grammar says, or
+// where no character comes within the gap.
 #include "console/keys.h"
 
 #include "console/console.h"
@@ -96,6 +96,11 @@ int readAfterEscape(int character, NextCharacter next, void *context) {
 }
 
 }  // namespace
+
+int keyOf(FILE *keys) {
+  const int key = std::getc(keys);
+  return key == EOF ? '0' : key;
+}
 
 bool startsSequence(int character) {
   return character == kEscape || between(character, 0x80, 0x9F);

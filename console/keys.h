@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The keys that arrive as sequences, told apart by their characters, for every front end that
-// reads keys from a terminal: a number-pad digit is the digit printed on it, and any other
-// sequence is read to its end, so that none of its characters counts as a key of its own.
+// The keys as the front ends read them: a byte of a stream, and the keys that arrive from a
+// terminal as sequences, told apart by their characters: a number-pad digit is the digit printed
+// on it, and any other sequence is read to its end, so that none of its characters counts as a
+// key of its own.
 #pragma once
 
+#include <cstdio>
+
 namespace console {
+
+// The next key from a stream that is no terminal in raw mode: its next byte. A closed keyboard
+// ends the quiz as the key 0 does, never leaving it waiting.
+int keyOf(FILE *keys);
 
 // How far apart the bytes of one key may come and still be one key: a slow or jittery link
 // spreads them. A lone Escape means nothing in the quiz, so waiting for the rest costs nothing.

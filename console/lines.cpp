@@ -51,30 +51,19 @@ void giveBack() {
   terminal.raw = false;
 }
 
-// For a way out that passes no front end: exit() from elsewhere.
-void giveBackAtExit() {
-  giveBack();
+// The byte read ahead, or -1 when there is none.
+int takeReadAhead() {
+  return std::exchange(terminal.readAhead, -1);
 }
 
-// Whether a byte of the same key arrives in time; its bytes may come apart on a slow link.
-bool byteFollows(int fd) {
-  pollfd input = {fd, POLLIN, 0};
-  return poll(&input, 1, kSequenceMilliseconds) > 0 && (input.revents & POLLIN) != 0;
-}
-
-bool readByte(int fd, unsigned char &byte) {
-  return read(fd, &byte, 1) == 1;
-}
-
-// The next byte of the same key, or -1 when none comes in time.
+// The next byte of the same key, or -1 when none comes in time: its bytes may come apart on a
+// slow link.
 int nextByte() {
-  if (terminal.readAhead >= 0) {
-    const int byte = terminal.readAhead;
-    terminal.readAhead = -1;
-    return byte;
-  }
+  if (terminal.readAhead >= 0) return takeReadAhead();
+  pollfd input = {terminal.fd, POLLIN, 0};
   unsigned char byte;
-  return byteFollows(terminal.fd) && readByte(terminal.fd, byte) ? byte : -1;
+  if (poll(&input, 1, kSequenceMilliseconds) <= 0 || (input.revents & POLLIN) == 0) return -1;
+  return read(terminal.fd, &byte, 1) == 1 ? byte : -1;
 }
 
 // The columns of the terminal that the lines go to, or 0 where they go to no terminal (a pipe,
@@ -134,8 +123,6 @@ int nextSequenceCharacter(void *) {
 
 }  // namespace
 
-// The text in rows of at most `columns` characters, each a CP437 byte, broken at blanks; a word
-// longer than a row is cut. The blanks at a break are left out.
 void wrap(const char *text, int columns, std::string &rows) {
   rows.clear();
   const size_t length = std::strlen(text);
@@ -182,7 +169,8 @@ LineFrontend::LineFrontend(FILE *keys, FILE *out, FILE *errors)
   terminal.raw = true;
   terminal_ = true;
   static bool registered = false;
-  if (!registered) std::atexit(giveBackAtExit);
+  // For a way out that passes no front end: exit() from elsewhere.
+  if (!registered) std::atexit(giveBack);
   registered = true;
 }
 
@@ -216,17 +204,20 @@ void LineFrontend::closePrompt() {
   if (terminal_) setExitSequence("");
 }
 
-void LineFrontend::say(const char *text) {
+// An item, below a prompt that was left open.
+void LineFrontend::appendWrapped(const char *cp437) {
   endOpenLine();
-  wrap(text, columnsOf(out_), rows_);
+  wrap(cp437, columnsOf(out_), rows_);
   append(rows_.c_str());
+}
+
+void LineFrontend::say(const char *text) {
+  appendWrapped(text);
   pending_ += '\n';
 }
 
 void LineFrontend::ask(const char *prompt) {
-  endOpenLine();
-  wrap(prompt, columnsOf(out_), rows_);
-  append(rows_.c_str());
+  appendWrapped(prompt);
   openPrompt();
 }
 
@@ -255,10 +246,7 @@ void LineFrontend::flush() {
 
 int LineFrontend::waitForKey(const Screen &) {
   flush();
-  if (terminal_) return readTerminalKey();
-  int key = std::getc(keys_);
-  // A closed keyboard ends the quiz as the key 0 does, never leaving it waiting.
-  return key == EOF ? '0' : key;
+  return terminal_ ? readTerminalKey() : keyOf(keys_);
 }
 
 int LineFrontend::readTerminalKey() {
@@ -267,8 +255,7 @@ int LineFrontend::readTerminalKey() {
     if (std::exchange(resumed_, false)) return kRepeatKey;
     unsigned char byte;
     if (terminal.readAhead >= 0) {
-      byte = static_cast<unsigned char>(terminal.readAhead);
-      terminal.readAhead = -1;
+      byte = static_cast<unsigned char>(takeReadAhead());
     } else {
       pollfd input = {terminal.fd, POLLIN, 0};
       int ready = poll(&input, 1, kPollMilliseconds);
@@ -319,25 +306,14 @@ void LineFrontend::finish(const Screen &) {
   endOpenLine();
   flush();
   if (terminal_) giveBack();
-  std::fputs(explanations_.c_str(), errors_);
-  std::fflush(errors_);
-  explanations_.clear();
+  writeExplanations(errors_);
 }
 
 void LineFrontend::report(const char *message) {
   endOpenLine();
   flush();
-  std::string text;
-  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(message); *p; ++p) {
-    text += writer_.glyph(*p);
-  }
-  std::fprintf(errors_, "%s\n", text.c_str());
+  std::fprintf(errors_, "%s\n", writer_.glyphs(message).c_str());
   std::fflush(errors_);
-}
-
-void LineFrontend::explain(const char *text) {
-  explanations_ += text;
-  explanations_ += '\n';
 }
 
 }  // namespace console

@@ -24,7 +24,6 @@ class LineFrontend : public Frontend {
   int waitForKey(const Screen &screen) override;
   void finish(const Screen &screen) override;
   void report(const char *message) override;
-  void explain(const char *text) override;
   void checkSignals() override;
   bool tellsItems() const override { return true; }
   void say(const char *text) override;
@@ -33,6 +32,7 @@ class LineFrontend : public Frontend {
 
  private:
   void append(const char *cp437);
+  void appendWrapped(const char *cp437);
   void endOpenLine();
   void openPrompt();
   void closePrompt();
@@ -45,9 +45,8 @@ class LineFrontend : public Frontend {
   FILE *out_;
   FILE *errors_;
   GlyphWriter writer_;
-  std::string pending_;       // written at the next wait, at the end or before a failure
-  std::string explanations_;  // for standard error once the lines are all out
-  std::string rows_;          // the item being said, wrapped
+  std::string pending_;  // written at the next wait, at the end or before a failure
+  std::string rows_;     // the item being said, wrapped
   bool promptOpen_ = false;
   bool terminal_ = false;  // the keys come from a terminal in raw mode
   bool finished_ = false;
@@ -57,9 +56,9 @@ class LineFrontend : public Frontend {
 // The key that says the question again; a wait that ends a stop returns it.
 constexpr int kRepeatKey = 'w';
 
-// `cp437` into `rows`, in rows of at most `columns` characters, broken at blanks but never
-// between a number and its %, an answer's continuation rows under its text; whole where
-// `columns` is 0.
+// `cp437` into `rows`, in rows of at most `columns` characters, broken at blanks (left out) but
+// never between a number and its %, a word longer than a row cut, an answer's continuation rows
+// under its text; whole where `columns` is 0.
 void wrap(const char *cp437, int columns, std::string &rows);
 
 }  // namespace console

@@ -8,8 +8,8 @@
 
 #include <cerrno>
 
+#include "console/keys.h"
 #include "console/signals.h"
-#include "text/cp437.h"
 
 namespace console {
 namespace {
@@ -17,17 +17,12 @@ namespace {
 // The most frame bytes held back before they are written.
 constexpr size_t kHeldFrames = 1 << 14;
 
-void appendRow(std::string &out, const Screen &screen, int row, int end,
-               const GlyphWriter &writer) {
-  if (row != 0) writer.appendGlyphs(out, screen.cells(row), end);
-  out += '\n';
-}
-
 }  // namespace
 
 void appendFrame(std::string &out, const Screen &screen, const GlyphWriter &writer) {
   for (int row = 1; row <= Screen::kRows; ++row) {
-    appendRow(out, screen, row, screen.rowLength(row), writer);
+    writer.appendGlyphs(out, screen.cells(row), screen.rowLength(row));
+    out += '\n';
   }
   out += "\f\n";
 }
@@ -62,7 +57,7 @@ void PlainFrontend::writeHeldFrames() {
     const int error = errno != 0 ? errno : EIO;
     // What was to follow the last frame on standard error (why the file could not be read)
     // comes first: it says more than the failed write.
-    std::fputs(explanations_.c_str(), errors_);
+    writeExplanations(errors_);
     outputFailed(errors_, error);
   }
   frame_.clear();
@@ -82,30 +77,20 @@ int PlainFrontend::waitForKey(const Screen &screen) {
   // A script's keys are read on while its frames gather, up to a bound; a person, or a script
   // that answers what it sees, waits for the frame and gets it first.
   if (!keyWaiting() || frame_.size() >= kHeldFrames) writeHeldFrames();
-  int key = std::getc(keys_);
-  // A closed keyboard ends the quiz as the key 0 does, never leaving it waiting.
-  return key == EOF ? '0' : key;
+  return keyOf(keys_);
 }
 
 void PlainFrontend::finish(const Screen &screen) {
   writeFrameIfChanged(screen);
   writeHeldFrames();
-  std::fputs(explanations_.c_str(), errors_);
-  std::fflush(errors_);
-  explanations_.clear();
+  writeExplanations(errors_);
 }
 
 void PlainFrontend::report(const char *message) {
   // After the frames before it, where standard error and output are one.
   writeHeldFrames();
-  std::string text = writer_.encode(cp437ToUtf8(message));
-  std::fprintf(errors_, "%s\n", text.c_str());
+  std::fprintf(errors_, "%s\n", writer_.glyphs(message).c_str());
   std::fflush(errors_);
-}
-
-void PlainFrontend::explain(const char *text) {
-  explanations_ += text;
-  explanations_ += '\n';
 }
 
 }  // namespace console

@@ -17,7 +17,6 @@ class PlainFrontend : public Frontend {
   int waitForKey(const Screen &screen) override;
   void finish(const Screen &screen) override;
   void report(const char *message) override;
-  void explain(const char *text) override;
 
  private:
   void writeFrameIfChanged(const Screen &screen);
@@ -33,7 +32,6 @@ class PlainFrontend : public Frontend {
   // The frames not yet written: while keys are waiting to be read, no one waits for a frame,
   // and they go out together. Kept, so that its room is not asked for again.
   std::string frame_;
-  std::string explanations_;  // written after the last frame, below the message
   Screen lastFrame_;
   bool anyFrame_ = false;
 };

@@ -5,8 +5,6 @@
 
 #include <cstring>
 
-#include "text/cp437.h"
-
 namespace console {
 
 void Screen::clear() {
@@ -77,15 +75,6 @@ Screen::RowList Screen::readableRows() const {
     rows.push_back(row);
   }
   return rows;
-}
-
-std::string Screen::rowText(int row) const {
-  const int end = rowLength(row);
-  std::string text;
-  for (int column = 1; column <= end; ++column) {
-    appendUtf8(text, cp437ToUnicode(cell(column, row)));
-  }
-  return text;
 }
 
 bool Screen::sameCells(const Screen &other) const {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 namespace console {
 
@@ -31,8 +30,6 @@ class Screen {
   unsigned char cell(int column, int row) const { return cells_[row - 1][column - 1]; }
   // The row's 80 cells, column 1 first.
   const unsigned char *cells(int row) const { return cells_[row - 1]; }
-  // The row's glyphs in UTF-8, trailing blanks removed: the row as a person reads it.
-  std::string rowText(int row) const;
   // The columns of the row up to its last that is not blank; 0 for a blank row.
   int rowLength(int row) const;
   // The rows to write when the screen is put down as text as short as it can be read: blank

@@ -54,10 +54,11 @@ struct Sequence {
 // asks for no memory, which may have run out by then.
 constexpr size_t kUsualRoom = 256;
 
+// Empties the sequence and makes room for `room` bytes.
 void makeRoom(Sequence &sequence, size_t room) {
-  if (room <= sequence.room) return;
   sequence.length = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (room <= sequence.room) return;
   char *grown = new char[room];
   delete[] sequence.bytes;
   sequence.bytes = grown;
@@ -66,8 +67,6 @@ void makeRoom(Sequence &sequence, size_t room) {
 
 void setSequence(Sequence &sequence, const char *bytes) {
   const size_t length = std::strlen(bytes);
-  sequence.length = 0;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
   makeRoom(sequence, length);
   if (length > 0) std::memcpy(sequence.bytes, bytes, length);
   std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -105,7 +104,28 @@ void noteSignal(int signal) {
   restartOutput();
 }
 
-void raiseByDefault(int signal);
+// The signal again with its default action, unblocked; async-signal-safe calls only.
+void raiseByDefault(int signal) {
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+}
+
+// Sets `handler` for `signal`. While one handler runs, no other signal of either kind can cut
+// into it. No SA_RESTART: a read cut short by the signal returns at once, and the wait looks at
+// it.
+bool setHandler(int signal, void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigfillset(&action.sa_mask);
+  return sigaction(signal, &action, nullptr) == 0;
+}
 
 // Ctrl-Z: stops here and now, in step with the rest of the job, so that fg finds the process
 // stopped; async-signal-safe calls only.
@@ -125,24 +145,8 @@ void suspendHandler(int signal) {
     writeSequence(resumeSequence);
     resumed = 1;
   }
-  struct sigaction action = {};
-  action.sa_handler = suspendHandler;
-  sigfillset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
+  setHandler(signal, suspendHandler);
   errno = saved;
-}
-
-// The signal again with its default action, unblocked; async-signal-safe calls only.
-void raiseByDefault(int signal) {
-  struct sigaction fallback = {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal);
 }
 
 void crash(int signal) {
@@ -155,13 +159,7 @@ void install(int signal, void (*handler)(int)) {
   if (signal <= 0 || signal >= kSignals) return;
   if (sigaction(signal, nullptr, &savedActions[signal]) != 0) return;
   if (savedActions[signal].sa_handler == SIG_IGN) return;
-  struct sigaction action = {};
-  action.sa_handler = handler;
-  // While one handler runs, no other signal of either kind can cut into it.
-  sigfillset(&action.sa_mask);
-  // No SA_RESTART: a read cut short by the signal returns at once, and the wait looks at it.
-  action.sa_flags = 0;
-  installed[signal] = sigaction(signal, &action, nullptr) == 0;
+  installed[signal] = setHandler(signal, handler);
 }
 
 }  // namespace
@@ -180,8 +178,6 @@ bool writeAll(int fd, const char *bytes, size_t length) {
 void holdTerminal(int fd, const termios &settings) {
   heldFd = fd;
   heldSettings = settings;
-  exitSequence.length = 0;
-  resumeSequence.length = 0;
   makeRoom(exitSequence, kUsualRoom);
   makeRoom(resumeSequence, kUsualRoom);
   noted = 0;

@@ -89,25 +89,23 @@ cchar_t cellOf(wchar_t glyph) {
   return cell;
 }
 
-// The hint in pieces of at most `width` columns, broken between words where it can be.
-std::vector<std::wstring> wrapHint(int width) {
-  std::vector<std::wstring> pieces;
-  std::wstring rest = kTooSmall;
-  if (!std::all_of(rest.begin(), rest.end(), [](wchar_t c) { return showable(c) == c; })) {
-    rest = kTooSmallAscii;
+// The hint as the locale can show it.
+std::wstring hint() {
+  std::wstring text = kTooSmall;
+  if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return showable(c) == c; })) {
+    return text;
   }
-  while (static_cast<int>(rest.size()) > width) {
-    size_t cut = rest.rfind(L' ', width);
-    if (cut == std::wstring::npos || cut == 0) {
-      pieces.push_back(rest.substr(0, width));
-      rest.erase(0, width);
-    } else {
-      pieces.push_back(rest.substr(0, cut));
-      rest.erase(0, cut + 1);
-    }
-  }
-  pieces.push_back(rest);
-  return pieces;
+  return kTooSmallAscii;
+}
+
+// Takes the next piece of at most `width` columns from `rest`, broken between words where it
+// can be; the blank at the break goes with it.
+std::wstring takePiece(std::wstring &rest, size_t width) {
+  size_t cut = rest.size() <= width ? rest.size() : rest.rfind(L' ', width);
+  if (cut == std::wstring::npos || cut == 0) cut = width;
+  std::wstring piece = rest.substr(0, cut);
+  rest.erase(0, cut < rest.size() && rest[cut] == L' ' ? cut + 1 : cut);
+  return piece;
 }
 
 // Memory ran out where curses asked for it: the program's way out for that, as for a failed
@@ -209,9 +207,7 @@ class TerminalFrontend : public Frontend {
     releaseTerminal();
     // The full-screen frame went with the alternate screen or was wiped; the last screen is
     // written again as text, so that it stays above the shell prompt.
-    std::string text = frameAsText(screen);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    sendNow(frameAsText(screen));
     std::fputs((reported_ + explanations_).c_str(), stderr);
     std::fflush(stderr);
     // The screen's memory goes with the process: freeing it walks curses's caches, which an
@@ -225,12 +221,7 @@ class TerminalFrontend : public Frontend {
     if (std::strlen(message) <= static_cast<size_t>(Screen::kColumns) && errorsOnTheScreen()) {
       return;
     }
-    reported_ += GlyphWriter().encode(cp437ToUtf8(message)) + '\n';
-  }
-
-  void explain(const char *text) override {
-    explanations_ += text;
-    explanations_ += '\n';
+    reported_ += GlyphWriter().glyphs(message) + '\n';
   }
 
  private:
@@ -274,11 +265,11 @@ class TerminalFrontend : public Frontend {
   }
 
   void drawHint() {
-    std::vector<std::wstring> pieces = wrapHint(COLS > 0 ? COLS : 1);
+    std::wstring rest = hint();
     int y = 0;
-    for (; y < static_cast<int>(pieces.size()) && y < LINES; ++y) {
+    for (; !rest.empty() && y < LINES; ++y) {
       std::vector<cchar_t> cells;
-      for (wchar_t glyph : pieces[y]) cells.push_back(cellOf(showable(glyph)));
+      for (wchar_t glyph : takePiece(rest, COLS > 0 ? COLS : 1)) cells.push_back(cellOf(glyph));
       mvadd_wchnstr(y, 0, cells.data(), static_cast<int>(cells.size()));
     }
     move(y < LINES ? y : 0, 0);
@@ -343,8 +334,7 @@ class TerminalFrontend : public Frontend {
   cchar_t glyphs_[256];
   bool finished_ = false;
   bool hintShown_ = false;
-  std::string reported_;      // a failure message and
-  std::string explanations_;  // the lines for standard error once the terminal is given back
+  std::string reported_;  // before the explanations, once the terminal is given back
   Screen shown_;
 };
 

@@ -86,10 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // Whatever the input, a run ends in one of two ways, and says so on the screen.
   const console::Screen &screen = console::screen();
   if (status == 0) {
-    if (!startsWith(screen.rowText(2), " Das Programm wurde beendet.")) fault("no closing message");
+    if (!startsWith(harness::rowText(screen, 2), " Das Programm wurde beendet."))
+      fault("no closing message");
     if (NROQ > QNR || QNR > kMaxQuestions) fault("more answered than asked");
   } else if (status == 1) {
-    if (!startsWith(screen.rowText(1), "Fehler")) fault("refused without a message");
+    if (!startsWith(harness::rowText(screen, 1), "Fehler")) fault("refused without a message");
   } else {
     fault("unknown exit status");
   }

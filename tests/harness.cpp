@@ -15,6 +15,7 @@
 #include "src/quiz/failure.h"
 #include "src/quiz/questions.h"
 #include "src/quiz/typwahl.h"
+#include "text/cp437.h"
 
 namespace harness {
 namespace {
@@ -37,9 +38,18 @@ std::string Snapshot::text() const {
   return joined;
 }
 
+std::string rowText(const console::Screen &screen, int row) {
+  const int end = screen.rowLength(row);
+  std::string text;
+  for (int column = 1; column <= end; ++column) {
+    console::appendUtf8(text, console::cp437ToUnicode(screen.cell(column, row)));
+  }
+  return text;
+}
+
 Snapshot snapshot(const console::Screen &screen) {
   Snapshot shot;
-  for (int row = 1; row <= console::Screen::kRows; ++row) shot.rows.push_back(screen.rowText(row));
+  for (int row = 1; row <= console::Screen::kRows; ++row) shot.rows.push_back(rowText(screen, row));
   shot.column = screen.column();
   shot.row = screen.row();
   return shot;

@@ -20,6 +20,9 @@ struct Snapshot {
   std::string text() const;
 };
 
+// The row's glyphs in UTF-8, trailing blanks removed: the row as a person reads it.
+std::string rowText(const console::Screen &screen, int row);
+
 Snapshot snapshot(const console::Screen &screen);
 
 // Delivers scripted keys and keeps a snapshot at every wait; past the script it gives the

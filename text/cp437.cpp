@@ -3,6 +3,8 @@
 // compiler, and UTF-8 for tests and messages.
 #include "text/cp437.h"
 
+#include <cstdint>
+
 #include "text/utf8.h"
 
 namespace console {
@@ -34,6 +36,13 @@ constexpr char32_t kGlyphs[256] = {
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// The reverse of the table in two loads: the glyphs lie in a few blocks of 256.
+struct Cp437Reverse {
+  static constexpr int kBlocks = 10;  // block 0 holds no glyph, for every other upper byte
+  uint8_t blockOf[256];
+  uint16_t bytePlusOne[kBlocks][256];  // the byte plus one, 0 where the code page has none
+};
+
 // Enters `byte` as the one for its glyph, in the glyph's block, which it opens where needed.
 // More blocks than the table has make the compiler refuse the table.
 constexpr void enter(Cp437Reverse &reverse, int &blocks, int byte) {
@@ -62,12 +71,19 @@ constexpr Cp437Reverse makeReverse() {
   return reverse;
 }
 
-}  // namespace
+constexpr Cp437Reverse kReverse = makeReverse();
 
-constexpr Cp437Reverse kCp437Reverse = makeReverse();
+}  // namespace
 
 char32_t cp437ToUnicode(unsigned char byte) {
   return kGlyphs[byte];
+}
+
+int unicodeToCp437(char32_t character) {
+  // ASCII, control characters included, is the same byte in both encodings.
+  if (character < 0x80) return static_cast<int>(character);
+  if (character >= 0x10000) return -1;
+  return kReverse.bytePlusOne[kReverse.blockOf[character >> 8]][character & 0xFF] - 1;
 }
 
 void appendUtf8(std::string &out, char32_t c) {

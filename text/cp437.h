@@ -2,7 +2,6 @@
 // The console's code page: every screen cell and every text of the quiz is a CP437 byte.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace console {
@@ -11,25 +10,8 @@ namespace console {
 // question file can ever act on a terminal.
 char32_t cp437ToUnicode(unsigned char byte);
 
-// The CP437 byte of a Unicode character, or -1 where the code page has none. Inline, and two
-// loads in 5 KB (the glyphs lie in a few blocks of 256): the reader asks for every letter.
-struct Cp437Reverse {
-  static constexpr int kBlocks = 10;  // block 0 holds no glyph, for every other upper byte
-  uint8_t blockOf[256];
-  uint16_t bytePlusOne[kBlocks][256];  // the byte plus one, 0 where the code page has none
-};
-extern const Cp437Reverse kCp437Reverse;
-inline int unicodeToCp437(char32_t character) {
-  // ASCII, control characters included, is the same byte in both encodings.
-  if (character < 0x80) return static_cast<int>(character);
-  if (character >= 0x10000) return -1;
-  return kCp437Reverse.bytePlusOne[kCp437Reverse.blockOf[character >> 8]][character & 0xFF] - 1;
-}
-
-// Whether a CP437 byte is a control byte (below 0x20, and 0x7F); those from 0x80 on are glyphs.
-inline bool isControlByte(unsigned char byte) {
-  return byte < 0x20 || byte == 0x7F;
-}
+// The CP437 byte of a Unicode character, or -1 where the code page has none.
+int unicodeToCp437(char32_t character);
 
 void appendUtf8(std::string &out, char32_t character);
 

@@ -17,11 +17,6 @@ namespace {
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
-bool writesUtf8(const char *charset) {
-  // The C locale's ASCII is a subset of UTF-8; writing UTF-8 there keeps umlauts readable.
-  return std::strcmp(charset, "UTF-8") == 0 || std::strcmp(charset, "ANSI_X3.4-1968") == 0;
-}
-
 // Converts one character; '?' where the character set has no form for it, or only one that a
 // terminal would take for a control.
 void appendConverted(std::string &out, iconv_t converter, const char *utf8, size_t length) {
@@ -40,6 +35,11 @@ void appendConverted(std::string &out, iconv_t converter, const char *utf8, size
 }
 
 }  // namespace
+
+bool writesUtf8(const char *charset) {
+  // The C locale's ASCII is a subset of UTF-8; writing UTF-8 there keeps umlauts readable.
+  return std::strcmp(charset, "UTF-8") == 0 || std::strcmp(charset, "ANSI_X3.4-1968") == 0;
+}
 
 bool isEightBitControl(const char *bytes, size_t length) {
   for (size_t i = 0; i < length; ++i) {
@@ -63,6 +63,13 @@ GlyphWriter::GlyphWriter(const char *charset)
 
 void GlyphWriter::appendGlyphs(std::string &out, const unsigned char *bytes, int count) const {
   for (int i = 0; i < count; ++i) out += glyphs_[bytes[i]];
+}
+
+std::string GlyphWriter::glyphs(const char *cp437) const {
+  std::string out;
+  appendGlyphs(out, reinterpret_cast<const unsigned char *>(cp437),
+               static_cast<int>(std::strlen(cp437)));
+  return out;
 }
 
 size_t GlyphWriter::roomToAppend(int count) const {

@@ -25,6 +25,8 @@ class GlyphWriter {
   std::string encode(const std::string &utf8Row) const;
   // The bytes that show the glyph of a CP437 byte, looked up in a table made once.
   const std::string &glyph(unsigned char byte) const { return glyphs_[byte]; }
+  // The glyphs of a CP437 text.
+  std::string glyphs(const char *cp437) const;
   // Appends the glyphs of `count` CP437 bytes.
   void appendGlyphs(std::string &out, const unsigned char *bytes, int count) const;
   // The most room beyond its size that `out` needs while the glyphs of `count` bytes are
@@ -36,6 +38,9 @@ class GlyphWriter {
   std::string glyphs_[256];
   size_t longest_ = 0;  // bytes of the longest glyph
 };
+
+// Whether text for `charset` is UTF-8 as it stands: UTF-8 itself, and the C locale's ASCII.
+bool writesUtf8(const char *charset);
 
 // Whether the bytes of one character in a character set other than UTF-8 hold one from 0x80 to
 // 0x9F, which a terminal taking 8-bit controls reads as one (0x9B as CSI) rather than as text.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "text/output.h"
 #include "text/utf8.h"
 
 namespace console {
@@ -21,13 +22,35 @@ void appendEscaped(std::string &out, const char *format, unsigned value) {
   out += escaped;
 }
 
-}  // namespace
-
+// Whether `character` is a control that a terminal may act on: C0, DEL, C1, and the
+// bidirectional embeddings, overrides and isolates (U+202A–U+202E, U+2066–U+2069).
 bool isControlCharacter(char32_t character) {
   return character < 0x20 || (character >= 0x7F && character <= 0x9F) ||
          (character >= 0x202A && character <= 0x202E) ||
          (character >= 0x2066 && character <= 0x2069);
 }
+
+// The bytes in UTF-8 where the locale's character set is neither UTF-8 nor ASCII and iconv can
+// convert them whole; else as they are.
+std::string fromlocale(std::string_view bytes) {
+  const char *charset = nl_langinfo(CODESET);
+  if (writesUtf8(charset)) return std::string(bytes);
+  iconv_t converter = iconv_open("UTF-8", charset);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
+  std::string in(bytes);
+  std::string out(in.size() * 4 + 4, '\0');
+  char *from = in.data();
+  char *to = out.data();
+  size_t fromLeft = in.size();
+  size_t toLeft = out.size();
+  bool whole = iconv(converter, &from, &fromLeft, &to, &toLeft) != static_cast<size_t>(-1);
+  iconv_close(converter);
+  if (!whole) return std::string(bytes);
+  out.resize(out.size() - toLeft);
+  return out;
+}
+
+}  // namespace
 
 std::string safeText(std::string_view bytes) {
   std::string out;
@@ -59,32 +82,6 @@ std::string safeText(std::string_view bytes) {
   return out;
 }
 
-namespace {
-
-// The bytes in UTF-8 where the locale's character set is neither UTF-8 nor ASCII and iconv can
-// convert them whole; else as they are.
-std::string fromlocale(std::string_view bytes) {
-  const char *charset = nl_langinfo(CODESET);
-  if (std::strcmp(charset, "UTF-8") == 0 || std::strcmp(charset, "ANSI_X3.4-1968") == 0) {
-    return std::string(bytes);
-  }
-  iconv_t converter = iconv_open("UTF-8", charset);
-  if (converter == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
-  std::string in(bytes);
-  std::string out(in.size() * 4 + 4, '\0');
-  char *from = in.data();
-  char *to = out.data();
-  size_t fromLeft = in.size();
-  size_t toLeft = out.size();
-  bool whole = iconv(converter, &from, &fromLeft, &to, &toLeft) != static_cast<size_t>(-1);
-  iconv_close(converter);
-  if (!whole) return std::string(bytes);
-  out.resize(out.size() - toLeft);
-  return out;
-}
-
-}  // namespace
-
 std::string safeName(std::string_view bytes) {
   return safeText(fromlocale(bytes));
 }
@@ -101,8 +98,12 @@ std::string shortenMiddle(std::string_view utf8, size_t width) {
     pieces.push_back(utf8.substr(i, length));
     i += length;
   }
+  // An escape is as wide as its characters; any other piece is one character.
+  const auto columns = [](std::string_view piece) {
+    return piece[0] == '\\' ? piece.size() : size_t{1};
+  };
   size_t whole = 0;
-  for (std::string_view piece : pieces) whole += piece[0] == '\\' ? piece.size() : 1;
+  for (std::string_view piece : pieces) whole += columns(piece);
   if (whole <= width) return std::string(utf8);
   const std::string_view dots = "...";
   if (width <= dots.size()) return std::string(dots.substr(0, width));
@@ -113,7 +114,7 @@ std::string shortenMiddle(std::string_view utf8, size_t width) {
   size_t used = 0;
   size_t first = 0;
   for (; first < pieces.size(); ++first) {
-    size_t w = pieces[first][0] == '\\' ? pieces[first].size() : 1;
+    const size_t w = columns(pieces[first]);
     if (used + w > headRoom) break;
     head += pieces[first];
     used += w;
@@ -121,7 +122,7 @@ std::string shortenMiddle(std::string_view utf8, size_t width) {
   std::string tail;
   size_t tailUsed = 0;
   for (size_t last = pieces.size(); last > first; --last) {
-    size_t w = pieces[last - 1][0] == '\\' ? pieces[last - 1].size() : 1;
+    const size_t w = columns(pieces[last - 1]);
     if (used + tailUsed + w > room) break;
     tail.insert(0, pieces[last - 1]);
     tailUsed += w;

@@ -9,10 +9,6 @@
 
 namespace console {
 
-// Whether `character` is a control that a terminal may act on: C0, DEL, C1, and the
-// bidirectional embeddings, overrides and isolates (U+202A–U+202E, U+2066–U+2069).
-bool isControlCharacter(char32_t character);
-
 // `bytes` as UTF-8 that can be printed: each UTF-8 character as it is, except a control, which
 // is shown as \xNN (C0 and DEL) or \uNNNN (C1 and the bidirectional controls); a byte that is no
 // part of a UTF-8 character is shown as \xNN. A line end is escaped too, so that one name can

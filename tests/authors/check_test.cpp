@@ -1016,7 +1016,7 @@ TEST(Check, GivesTheConsoleBackAsItFoundIt) {
   console::attach(&own);
   console::put("vorher");
   check(fixture("overflow.dat"));
-  EXPECT_EQ("vorher", console::screen().rowText(1));
+  EXPECT_EQ("vorher", harness::rowText(console::screen(), 1));
   EXPECT_EQ('3', console::readKey());
   console::detach();
   EXPECT_EQ(1u, own.waits.size());

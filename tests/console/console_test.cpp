@@ -20,6 +20,7 @@
 #include "console/lines.h"
 #include "console/plain.h"
 #include "console/screen.h"
+#include "tests/harness.h"
 #include "text/cp437.h"
 #include "text/output.h"
 #include "text/reasons.h"
@@ -93,17 +94,17 @@ TEST(Screen, ScrollsUpOneRowBelowRow25) {
   screen.put("first");
   screen.moveTo(1, 25);
   screen.put("last\nnew");
-  EXPECT_EQ("", screen.rowText(1));
-  EXPECT_EQ("last", screen.rowText(24));
-  EXPECT_EQ("new", screen.rowText(25));
+  EXPECT_EQ("", harness::rowText(screen, 1));
+  EXPECT_EQ("last", harness::rowText(screen, 24));
+  EXPECT_EQ("new", harness::rowText(screen, 25));
 }
 
 TEST(Screen, WrapsTextAtColumn80) {
   Screen screen;
   screen.moveTo(78, 1);
   screen.put("abcd");
-  EXPECT_EQ(std::string(77, ' ') + "abc", screen.rowText(1));
-  EXPECT_EQ("d", screen.rowText(2));
+  EXPECT_EQ(std::string(77, ' ') + "abc", harness::rowText(screen, 1));
+  EXPECT_EQ("d", harness::rowText(screen, 2));
 }
 
 TEST(Screen, ClearBlanksEveryCellAndHomesTheCursor) {
@@ -111,7 +112,7 @@ TEST(Screen, ClearBlanksEveryCellAndHomesTheCursor) {
   screen.moveTo(40, 12);
   screen.put("text");
   screen.clear();
-  EXPECT_EQ("", screen.rowText(12));
+  EXPECT_EQ("", harness::rowText(screen, 12));
   EXPECT_EQ(1, screen.column());
   EXPECT_EQ(1, screen.row());
 }
@@ -121,7 +122,7 @@ TEST(Screen, ShowsEveryByteAsAGlyph) {
   // terminal as the start of a control sequence.
   Screen screen;
   screen.put("\x1b[2J\x01\x7f\x84\x94\x81\x8e\x99\x9a\xe1\xff!");
-  EXPECT_EQ("←[2J☺⌂äöüÄÖÜß\u00a0!", screen.rowText(1));
+  EXPECT_EQ("←[2J☺⌂äöüÄÖÜß\u00a0!", harness::rowText(screen, 1));
   EXPECT_EQ(16, screen.column());
 }
 
@@ -176,17 +177,6 @@ TEST(Cp437, RoundTripsEveryByteBeyondAscii) {
       console::utf8ToCp437("Äpfel Über€"));
 }
 
-// Counts what reaches it, so that a test sees which front end a call went to.
-struct CountingFrontend : console::Frontend {
-  int waits = 0;
-  int finishes = 0;
-  int waitForKey(const Screen &) override {
-    ++waits;
-    return '5';
-  }
-  void finish(const Screen &) override { ++finishes; }
-};
-
 TEST(Console, WithoutAFrontendOutputStaysInTheModelAndAWaitGetsTheKeyZero) {
   console::detach();
   console::clear();
@@ -196,28 +186,7 @@ TEST(Console, WithoutAFrontendOutputStaysInTheModelAndAWaitGetsTheKeyZero) {
   console::report("weg");
   console::explain("weg");
   console::say("weg");
-  EXPECT_EQ("da", console::screen().rowText(1));
-}
-
-TEST(Console, AnAttachmentLendsTheConsoleAndGivesFrontendAndScreenBack) {
-  CountingFrontend own, lent;
-  console::attach(&own);
-  console::put("eigen");
-  {
-    const console::Attachment aside(&lent);
-    EXPECT_EQ("", console::screen().rowText(1));
-    console::put("nebenbei");
-    EXPECT_EQ('5', console::readKey());
-    EXPECT_EQ(1, lent.waits);
-  }
-  EXPECT_EQ("eigen", console::screen().rowText(1));
-  EXPECT_EQ(6, console::column());
-  console::readKey();
-  console::finish();
-  EXPECT_EQ(1, own.waits);
-  EXPECT_EQ(1, own.finishes);
-  EXPECT_EQ(0, lent.finishes);
-  console::detach();
+  EXPECT_EQ("da", harness::rowText(console::screen(), 1));
 }
 
 // The plain front end on an input and an output in memory.

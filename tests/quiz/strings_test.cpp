@@ -139,7 +139,7 @@ class Putstring : public ::testing::Test {
     console::put(std::string(count, mark).c_str());
   }
 
-  std::string row(int r) { return console::screen().rowText(r); }
+  std::string row(int r) { return harness::rowText(console::screen(), r); }
   int column() { return console::column(); }
   int rowNow() { return console::row(); }
 
