@@ -13,41 +13,23 @@
 #include "src/questionfile/fieldrule.h"
 
 void faultreason(Tfault fault, char reason[kReasonSize]) {
-  switch (fault) {
-    case kLineTooLong:
-      std::snprintf(reason, kReasonSize, "Zeile l\x84nger als %d Zeichen", kMaxLineLength);
-      return;
-    case kTooManyClasses:
-      std::snprintf(reason, kReasonSize, "mehr als %d Klassen", kMaxClasses);
-      return;
-    case kTooManyQuestions:
-      std::snprintf(reason, kReasonSize, "mehr als %d Fragen", kMaxQuestions);
-      return;
-    case kTooManyAnswers:
-      std::snprintf(reason, kReasonSize, "mehr als %d Antworten", kMaxAnswers);
-      return;
-    case kAnswerTooLong:
-      std::snprintf(reason, kReasonSize, "Antwort l\x84nger als %d Zeichen", kMaxAnswerLength);
-      return;
-    case kTooManyNames:
-      std::snprintf(reason, kReasonSize, "mehr als %d Namen in einer Klassenzeile",
-                    kMaxNamesPerAnswer);
-      return;
-    case kNameTooLong:
-      std::snprintf(reason, kReasonSize, "Name in der Klassenzeile l\x84nger als %d Zeichen",
-                    kMaxNameLength);
-      return;
-    case kAnswerExpected:
-      std::snprintf(reason, kReasonSize, "Antwort erwartet (eine Zeile mit '!' am Anfang)");
-      return;
-    case kAnswerOrEndExpected:
-      std::snprintf(reason, kReasonSize, "Antwort oder Leerzeile erwartet");
-      return;
-    case kQuestionWithoutAnswers:
-      std::snprintf(reason, kReasonSize, "Frage ohne Antworten");
-      return;
-  }
-  reason[0] = '\0';
+  // In the order of Tfault, each with the limit it names, if any.
+  static const struct {
+    const char *text;
+    int limit;
+  } kReasons[] = {
+      {"Zeile l\x84nger als %d Zeichen", kMaxLineLength},
+      {"mehr als %d Klassen", kMaxClasses},
+      {"mehr als %d Fragen", kMaxQuestions},
+      {"mehr als %d Antworten", kMaxAnswers},
+      {"Antwort l\x84nger als %d Zeichen", kMaxAnswerLength},
+      {"mehr als %d Namen in einer Klassenzeile", kMaxNamesPerAnswer},
+      {"Name in der Klassenzeile l\x84nger als %d Zeichen", kMaxNameLength},
+      {"Antwort erwartet (eine Zeile mit '!' am Anfang)", 0},
+      {"Antwort oder Leerzeile erwartet", 0},
+      {"Frage ohne Antworten", 0},
+  };
+  std::snprintf(reason, kReasonSize, kReasons[fault].text, kReasons[fault].limit);
 }
 
 namespace {
