@@ -223,13 +223,11 @@ bool closequestion(Tquestionfile *dat) {
 }
 
 bool readclassline(Tquestionfile *file, char *text) {
-  if (!openround(*file, 0, file->blocks.classlineend, file->blocks.classline)) {
-    std::memset(text, 0, 3);
-    return false;
+  if (openround(*file, 0, file->blocks.classlineend, file->blocks.classline)) {
+    nextline(file, text);
+    if (closequestion(file)) return true;
   }
-  nextline(file, text);
   // A line read from a file found changed is none.
-  if (closequestion(file)) return true;
   std::memset(text, 0, 3);
   return false;
 }
