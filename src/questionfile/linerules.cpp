@@ -132,13 +132,17 @@ void checkend(Tfilecheck &check) {
   check.active = 0;
 }
 
+unsigned long long utf8length(const char *bytes, size_t length) {
+  unsigned long long characters = 0;
+  for (size_t i = 0; i < length; ++i) characters += (bytes[i] & 0xC0) != 0x80;
+  return characters;
+}
+
 void measurefields(const char *text, bool utf8, Tcheckedline &line) {
   int longest = 0;
   line.fields = splitfields(text, INT_MAX, [&](const char *field, int length) {
-    int characters = length;
-    // In UTF-8 every byte but a continuation byte begins a character.
-    for (int i = 0; utf8 && i < length; ++i) characters -= (field[i] & 0xC0) == 0x80;
-    longest = std::max(longest, characters);
+    const auto characters = utf8 ? utf8length(field, static_cast<size_t>(length)) : length;
+    longest = std::max(longest, static_cast<int>(characters));
   });
   line.longestfield = longest;
 }

@@ -4,6 +4,8 @@
 // the reader's one pass at start-up and a line-by-line reading share it.
 #pragma once
 
+#include <cstddef>
+
 #include "src/records.h"
 
 // One line as the check looks at it, in the characters of the encoding the file is read in.
@@ -71,6 +73,8 @@ void checkline(Tfilecheck &check, const Tcheckedline &line);
 // After the last line.
 void checkend(Tfilecheck &check);
 
+// The characters of `length` UTF-8 bytes: every byte but the continuation bytes.
+unsigned long long utf8length(const char *bytes, size_t length);
 // Fills `fields` and `longestfield` of `line` from its text, its characters counted as UTF-8
 // where `utf8`, else one a byte.
 void measurefields(const char *text, bool utf8, Tcheckedline &line);
