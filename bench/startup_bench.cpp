@@ -106,8 +106,7 @@ const Files &files() {
 
 Tquestionfile *openChecked(benchmark::State &state, const char *path) {
   Tquestionfile *dat = openquestionfile(path);
-  char message[kMessageSize];
-  if (dat == nullptr || openfailed(dat) || !checkfile(dat, message)) {
+  if (dat == nullptr || openfailed(dat) || readresult(dat).what == kRefused) {
     state.SkipWithError("the largest file is refused");
     closequestionfile(dat);
     return nullptr;

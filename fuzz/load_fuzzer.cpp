@@ -22,6 +22,7 @@
 #include "src/authors/blocklines.h"
 #include "src/questionfile/linerules.h"
 #include "src/questionfile/questionfile.h"
+#include "src/quiz/failure.h"
 #include "src/quiz/questions.h"
 #include "src/quiz/typwahl.h"
 
@@ -115,14 +116,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
 
   resetrun();
-  char message[kMessageSize];
-  if (checkfile(file, message)) {
+  if (readresult(file).what != kRefused) {
     readclasses(file, liste);
     if (readresult(file).what != kNoFailure) fault("the class line cannot be read");
     setQNR(file);
     if (CNR < 1 || CNR > kMaxClasses) fault("class count beyond the limits");
     if (QNR != questions) fault("setQNR counts otherwise");
-  } else if (std::strncmp(message, "Fehler in typwahl.dat, Zeile ", 29) != 0) {
+  } else if (failuremessage("typwahl.dat", readresult(file))
+                 .rfind("Fehler in typwahl.dat, Zeile ", 0) != 0) {
     fault("a refusal without the usual message");
   }
   if (filestate(file) != kNoFailure) fault("the file looks changed");

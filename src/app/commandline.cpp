@@ -159,7 +159,6 @@ CommandLine readcommandline(int argc, char **argv) {
   return command;
 }
 
-// Carries out what is not playing; returns the exit status.
 int runcommand(const CommandLine &command) {
   switch (command.action) {
     case CommandLine::kCheck:

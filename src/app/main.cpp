@@ -52,19 +52,17 @@ void closeStandardOutput() {
 }
 
 console::Frontend *chooseFrontend(bool lines) {
-  if (lines) {
-    static console::LineFrontend linewise(stdin, stdout, stderr);
-    return &linewise;
-  }
-  static console::PlainFrontend plain(stdin, stdout, stderr);
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return &plain;
   std::string whyNot;
-  console::Frontend *terminal = console::startTerminal(whyNot);
-  if (terminal != nullptr) return terminal;
+  if (!lines) {
+    static console::PlainFrontend plain(stdin, stdout, stderr);
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return &plain;
+    console::Frontend *terminal = console::startTerminal(whyNot);
+    if (terminal != nullptr) return terminal;
+  }
+  static console::LineFrontend linewise(stdin, stdout, stderr);
   // A person at a terminal that cannot show the screen is told so, and reads the quiz line by
   // line.
-  static console::LineFrontend linewise(stdin, stdout, stderr);
-  linewise.report(whyNot.c_str());
+  if (!lines) linewise.report(whyNot.c_str());
   return &linewise;
 }
 

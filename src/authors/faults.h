@@ -5,7 +5,7 @@
 #include <string>
 
 #include "src/authors/findings.h"
-#include "src/questionfile/linefault.h"
+#include "src/questionfile/linerules.h"
 
 namespace authors {
 

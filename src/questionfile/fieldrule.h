@@ -4,11 +4,7 @@
 // next ';'; a ';' at the end of the line opens no field.
 #pragma once
 
-#include <cstddef>
-
-// The length of the field that begins at `start`, and in `next` where the following field
-// begins, or -1 when there is none.
-int nextfield(const char *line, int start, int *next);
+#include <cstring>
 
 // Hands each field of `text` to `take(field, length)`, at most `most` of them; returns how
 // many it handed over.
@@ -16,11 +12,12 @@ template <typename Take>
 int splitfields(const char *text, int most, Take take) {
   int count = 0;
   int start = 0;
-  int next;
-  do {
-    take(text + start, nextfield(text, start, &next));
+  for (;;) {
+    int end = start;
+    if (text[end] != '\0') end = static_cast<int>(strchrnul(text + end + 1, ';') - text);
+    take(text + start, end - start);
     ++count;
-    start = next;
-  } while (next >= 0 && count < most);
-  return count;
+    if (text[end] != ';' || text[end + 1] == '\0' || count == most) return count;
+    start = end + 1;
+  }
 }

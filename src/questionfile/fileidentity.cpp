@@ -17,17 +17,10 @@ ssize_t readat(int fd, void *into, size_t room, off_t offset) {
   return got;
 }
 
-namespace {
-
-bool sametime(const timespec &a, const timespec &b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-}  // namespace
-
 bool sameidentity(const Tidentity &before, const Tidentity &now) {
   return before.device == now.device && before.inode == now.inode && before.size == now.size &&
-         sametime(before.modified, now.modified);
+         before.modified.tv_sec == now.modified.tv_sec &&
+         before.modified.tv_nsec == now.modified.tv_nsec;
 }
 
 bool identify(int fd, Tidentity &identity) {

@@ -52,25 +52,18 @@ struct Tdigest {
     state ^= word * 0xC2B2AE3D27D4EB4Full;
     return ((state << 31) | (state >> 33)) * 0x9E3779B185EBCA87ull;
   }
-  static void block(uint64_t *lanes, const unsigned char *bytes) {
+  // A whole block into the lanes.
+  void block(const unsigned char *bytes) {
     for (int k = 0; k < 4; ++k) {
       uint64_t word;
       std::memcpy(&word, bytes + 8 * k, 8);
-      lanes[k] = mix(lanes[k], word);
+      lane[k] = mix(lane[k], word);
     }
-  }
-  void block(const unsigned char *bytes) { block(lane, bytes); }
-  // The whole blocks of a piece, the lanes held apart from the bytes: the bytes may be any
-  // memory, the lanes' own among it, so lanes in place would be stored back at every step.
-  void blocks(const unsigned char *bytes, size_t count) {
-    uint64_t lanes[4] = {lane[0], lane[1], lane[2], lane[3]};
-    for (; count > 0; --count, bytes += kBlock) block(lanes, bytes);
-    std::memcpy(lane, lanes, sizeof lane);
   }
   void add(const unsigned char *bytes, size_t n) {
     length += n;
-    if (waiting > 0) {
-      size_t take = std::min(n, kBlock - waiting);
+    while (n > 0) {
+      const size_t take = std::min(n, kBlock - waiting);
       std::memcpy(pending + waiting, bytes, take);
       waiting += take;
       bytes += take;
@@ -79,11 +72,6 @@ struct Tdigest {
       block(pending);
       waiting = 0;
     }
-    blocks(bytes, n / kBlock);
-    bytes += n - n % kBlock;
-    n %= kBlock;
-    std::memcpy(pending, bytes, n);
-    waiting = n;
   }
   uint64_t value() const {
     Tdigest last = *this;

@@ -21,26 +21,21 @@ constexpr unsigned char kInverseQuestionMark = 0xA8;  // '¿' in CP437
 
 // Follows the bytes just read with the UTF-8 test.
 void sniff(Tlinereader &r, const unsigned char *bytes, size_t length) {
-  // The decoder in a local of its own, which the compiler keeps in registers.
-  utf8::Decoder decoder = r.sniffer;
-  bool beyond = false;
-  size_t i = 0;
-  while (i < length) {
-    // Eight bytes of ASCII between two characters change nothing.
+  for (size_t i = 0; i < length; ++i) {
+    // Eight bytes of ASCII between two characters change nothing: a file of empty lines, or of
+    // ASCII alone, starts as quickly as its bytes are read.
     uint64_t word;
-    if (!decoder.inside() && length - i >= 8 &&
+    if (!r.sniffer.inside() && length - i >= 8 &&
         (std::memcpy(&word, bytes + i, 8), (word & 0x8080808080808080ull) == 0)) {
-      i += 8;
+      i += 7;
       continue;
     }
-    beyond |= bytes[i] >= 0x80;
-    if (decoder.add(bytes[i++]) == utf8::kInvalid) {
+    r.beyondascii |= bytes[i] >= 0x80;
+    if (r.sniffer.add(bytes[i]) == utf8::kInvalid) {
       r.valid = false;
-      break;
+      return;
     }
   }
-  r.sniffer = decoder;
-  r.beyondascii |= beyond;
 }
 
 // Reads the next bytes into the buffer; false at the end of the text or on a failed read.
@@ -185,27 +180,6 @@ long long readline(Tlinereader &r, char *text, size_t keep, long long most) {
   r.lineopened = false;
   long long length = 0;
   for (;;) {
-    if (!r.decode && r.lineopened && r.pos < r.end) {
-      // The file's bytes as they stand: the run up to the line end or a carriage return at
-      // once, the start-up pass's common case.
-      const unsigned char *from = r.raw + r.pos;
-      const void *feed = std::memchr(from, '\n', r.end - r.pos);
-      size_t run =
-          feed != nullptr ? static_cast<const unsigned char *>(feed) - from : r.end - r.pos;
-      const void *cr = std::memchr(from, '\r', run);
-      if (cr != nullptr) run = static_cast<const unsigned char *>(cr) - from;
-      if (run > 0) {
-        if (length < static_cast<long long>(keep)) {
-          std::memcpy(text + length, from,
-                      std::min<size_t>(run, keep - static_cast<size_t>(length)));
-        }
-        length += static_cast<long long>(run);
-        r.pos += run;
-        if (length > most) return ended(length);
-        if (length > static_cast<long long>(keep)) length += skiphole(r);
-        continue;
-      }
-    }
     const int c = nextcharacter(r);
     if (c < 0) break;
     r.anything = true;
@@ -231,8 +205,9 @@ long long readline(Tlinereader &r, char *text, size_t keep, long long most) {
 
 long skipemptylines(Tlinereader &r, long most) {
   // Line feeds and carriage returns are bytes of their own in either encoding; a run of empty
-  // lines, the common case between blocks, goes a word of line feeds at a time. A carriage
-  // return after the last line feed is dropped, and the line it belongs to begins before it.
+  // lines goes a word of line feeds at a time, for a file of nothing else but them must start
+  // as quickly as another. A carriage return after the last line feed is dropped, and the line
+  // it belongs to begins before it.
   constexpr uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0Aull;
   long skipped = 0;
   while (skipped < most && !r.finished && !r.decoder.inside()) {

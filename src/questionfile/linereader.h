@@ -51,7 +51,7 @@ struct Tlinereader {
   bool anything = false;       // a character has been given
   bool byteordermark = false;  // the text begins with one (seen in either mode)
   utf8::Decoder decoder;       // the character being decoded
-  // Where the bytes are not decoded: whether those read so far are UTF-8 (bytesareutf8).
+  // Where the bytes are not decoded: whether those read so far are UTF-8.
   utf8::Decoder sniffer;
   bool valid = true;
   bool beyondascii = false;
@@ -82,11 +82,6 @@ long skipemptylines(Tlinereader &reader, long most);
 
 // The file offset of the next byte the reader takes.
 off_t readposition(const Tlinereader &reader);
-
-// Whether the bytes read so far are UTF-8 going beyond ASCII, every sequence whole.
-inline bool bytesareutf8(const Tlinereader &reader) {
-  return reader.valid && reader.beyondascii && !reader.sniffer.inside();
-}
 
 // Puts the bytes of the digest up to `upto` (not past `digestend`) into it.
 void feeddigest(Tlinereader &reader, off_t upto);

@@ -13,41 +13,23 @@
 #include "src/questionfile/fieldrule.h"
 
 void faultreason(Tfault fault, char reason[kReasonSize]) {
-  switch (fault) {
-    case kLineTooLong:
-      std::snprintf(reason, kReasonSize, "Zeile l\x84nger als %d Zeichen", kMaxLineLength);
-      return;
-    case kTooManyClasses:
-      std::snprintf(reason, kReasonSize, "mehr als %d Klassen", kMaxClasses);
-      return;
-    case kTooManyQuestions:
-      std::snprintf(reason, kReasonSize, "mehr als %d Fragen", kMaxQuestions);
-      return;
-    case kTooManyAnswers:
-      std::snprintf(reason, kReasonSize, "mehr als %d Antworten", kMaxAnswers);
-      return;
-    case kAnswerTooLong:
-      std::snprintf(reason, kReasonSize, "Antwort l\x84nger als %d Zeichen", kMaxAnswerLength);
-      return;
-    case kTooManyNames:
-      std::snprintf(reason, kReasonSize, "mehr als %d Namen in einer Klassenzeile",
-                    kMaxNamesPerAnswer);
-      return;
-    case kNameTooLong:
-      std::snprintf(reason, kReasonSize, "Name in der Klassenzeile l\x84nger als %d Zeichen",
-                    kMaxNameLength);
-      return;
-    case kAnswerExpected:
-      std::snprintf(reason, kReasonSize, "Antwort erwartet (eine Zeile mit '!' am Anfang)");
-      return;
-    case kAnswerOrEndExpected:
-      std::snprintf(reason, kReasonSize, "Antwort oder Leerzeile erwartet");
-      return;
-    case kQuestionWithoutAnswers:
-      std::snprintf(reason, kReasonSize, "Frage ohne Antworten");
-      return;
-  }
-  reason[0] = '\0';
+  // In the order of Tfault, each with the limit it names, if any.
+  static const struct {
+    const char *text;
+    int limit;
+  } kReasons[] = {
+      {"Zeile l\x84nger als %d Zeichen", kMaxLineLength},
+      {"mehr als %d Klassen", kMaxClasses},
+      {"mehr als %d Fragen", kMaxQuestions},
+      {"mehr als %d Antworten", kMaxAnswers},
+      {"Antwort l\x84nger als %d Zeichen", kMaxAnswerLength},
+      {"mehr als %d Namen in einer Klassenzeile", kMaxNamesPerAnswer},
+      {"Name in der Klassenzeile l\x84nger als %d Zeichen", kMaxNameLength},
+      {"Antwort erwartet (eine Zeile mit '!' am Anfang)", 0},
+      {"Antwort oder Leerzeile erwartet", 0},
+      {"Frage ohne Antworten", 0},
+  };
+  std::snprintf(reason, kReasonSize, kReasons[fault].text, kReasons[fault].limit);
 }
 
 namespace {
@@ -150,13 +132,17 @@ void checkend(Tfilecheck &check) {
   check.active = 0;
 }
 
+unsigned long long utf8length(const char *bytes, size_t length) {
+  unsigned long long characters = 0;
+  for (size_t i = 0; i < length; ++i) characters += (bytes[i] & 0xC0) != 0x80;
+  return characters;
+}
+
 void measurefields(const char *text, bool utf8, Tcheckedline &line) {
   int longest = 0;
   line.fields = splitfields(text, INT_MAX, [&](const char *field, int length) {
-    int characters = length;
-    // In UTF-8 every byte but a continuation byte begins a character.
-    for (int i = 0; utf8 && i < length; ++i) characters -= (field[i] & 0xC0) == 0x80;
-    longest = std::max(longest, characters);
+    const auto characters = utf8 ? utf8length(field, static_cast<size_t>(length)) : length;
+    longest = std::max(longest, static_cast<int>(characters));
   });
   line.longestfield = longest;
 }

@@ -4,8 +4,35 @@
 // the reader's one pass at start-up and a line-by-line reading share it.
 #pragma once
 
-#include "src/questionfile/linefault.h"
+#include <cstddef>
+
 #include "src/records.h"
+
+// One line as the check looks at it, in the characters of the encoding the file is read in.
+struct Tcheckedline {
+  long number;                // from 1
+  char first;                 // the first character; '\0' for an empty line
+  unsigned long long length;  // the line's length in the file, however long
+  // The ';'-separated fields up to the line's first zero byte, and the length of the longest
+  // (only whether it passes kMaxNameLength counts, so a reader may give a shorter one its
+  // length in bytes); set only where `wantsfields` asks for them.
+  int fields;
+  int longestfield;
+};
+
+// The reasons for refusing a line; `faultreason` gives each one's text.
+enum Tfault {
+  kLineTooLong,
+  kTooManyClasses,
+  kTooManyQuestions,
+  kTooManyAnswers,
+  kAnswerTooLong,
+  kTooManyNames,
+  kNameTooLong,
+  kAnswerExpected,
+  kAnswerOrEndExpected,
+  kQuestionWithoutAnswers,
+};
 
 // The reason's text in CP437, e.g. "mehr als 48 Klassen", the numbers taken from the limits.
 constexpr int kReasonSize = 64;
@@ -46,6 +73,8 @@ void checkline(Tfilecheck &check, const Tcheckedline &line);
 // After the last line.
 void checkend(Tfilecheck &check);
 
+// The characters of `length` UTF-8 bytes: every byte but the continuation bytes.
+unsigned long long utf8length(const char *bytes, size_t length);
 // Fills `fields` and `longestfield` of `line` from its text, its characters counted as UTF-8
 // where `utf8`, else one a byte.
 void measurefields(const char *text, bool utf8, Tcheckedline &line);

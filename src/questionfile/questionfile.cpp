@@ -31,9 +31,14 @@ struct Tquestionfile {
 
 namespace {
 
+// Whether every read so far went well: a refusal is no failure to read.
+bool readable(const Tquestionfile &file) {
+  return file.result.what == kNoFailure || file.result.what == kRefused;
+}
+
 // Keeps the first failure; a refusal gives way to a failed read, which is worse.
 bool failed(Tquestionfile &file, Treadfailure what, int error = 0) {
-  if (file.result.what == kNoFailure || file.result.what == kRefused) {
+  if (readable(file)) {
     file.result = Treadresult();
     file.result.what = what;
     file.result.error = error;
@@ -88,16 +93,11 @@ void openingpass(Tquestionfile &file, void (*notice)()) {
   }
 }
 
-// The file's state as the reads so far have found it, without asking for its status: the
-// identity is compared once a round, after its read, and so before the next round's read as
-// well, with nothing read between.
-bool readable(const Tquestionfile &file) {
-  return file.result.what == kNoFailure || file.result.what == kRefused;
-}
-
 // Opens a round's reading at `offset`, its bytes up to `end` held against `expected`.
 bool openround(Tquestionfile &file, off_t offset, off_t end, uint64_t expected) {
   if (file.roundopen) return failed(file, kUnreadable);
+  // The identity is not asked for here: it is compared after every round's read, so before the
+  // next round's read as well, with nothing read between.
   if (!readable(file) || !settleencoding(file)) return false;
   file.round.decode = file.scan.utf8;
   startreading(file.round, offset);
@@ -145,7 +145,7 @@ const Treadresult &readresult(const Tquestionfile *file) {
 }
 
 bool openfailed(const Tquestionfile *file) {
-  return file->result.what != kNoFailure && file->result.what != kRefused;
+  return !readable(*file);
 }
 
 int questioncount(const Tquestionfile *file) {
@@ -223,13 +223,11 @@ bool closequestion(Tquestionfile *dat) {
 }
 
 bool readclassline(Tquestionfile *file, char *text) {
-  if (!openround(*file, 0, file->blocks.classlineend, file->blocks.classline)) {
-    std::memset(text, 0, 3);
-    return false;
+  if (openround(*file, 0, file->blocks.classlineend, file->blocks.classline)) {
+    nextline(file, text);
+    if (closequestion(file)) return true;
   }
-  nextline(file, text);
   // A line read from a file found changed is none.
-  if (closequestion(file)) return true;
   std::memset(text, 0, 3);
   return false;
 }

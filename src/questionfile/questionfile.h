@@ -8,8 +8,8 @@
 #include <sys/types.h>
 
 #include "src/questionfile/fileidentity.h"
-#include "src/questionfile/linefault.h"
 #include "src/questionfile/linereader.h"
+#include "src/questionfile/linerules.h"
 #include "src/questionfile/startpass.h"
 #include "src/records.h"
 

@@ -16,13 +16,6 @@ constexpr size_t kMaxLineBytes = 4 * kMaxLineLength + 3;
 
 enum { kCp437, kUtf8 };
 
-// The characters of UTF-8 bytes: every byte but the continuation bytes.
-unsigned long long utf8length(const char *bytes, size_t length) {
-  unsigned long long characters = 0;
-  for (size_t i = 0; i < length; ++i) characters += (bytes[i] & 0xC0) != 0x80;
-  return characters;
-}
-
 // The line of `length` bytes in `text` (its first kMaxLineBytes kept) fed to `check`, read as
 // UTF-8 where `utf8`; whether it begins with '?'.
 bool checkbytes(Tfilecheck &check, const char *text, long long length, long number, bool utf8,
@@ -118,7 +111,8 @@ bool findencoding(Tlinereader &reader, Tstartup &record) {
   while (reader.valid && readline(reader, text, kMaxLineLength) >= 0) {
   }
   if (reader.failed) return false;
-  record.utf8 = bytesareutf8(reader);
+  // UTF-8 going beyond ASCII, every sequence whole.
+  record.utf8 = reader.valid && reader.beyondascii && !reader.sniffer.inside();
   record.encodingknown = true;
   return true;
 }

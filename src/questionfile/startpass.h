@@ -7,8 +7,8 @@
 
 #include <sys/types.h>
 
-#include "src/questionfile/linefault.h"
 #include "src/questionfile/linereader.h"
+#include "src/questionfile/linerules.h"
 #include "src/records.h"
 
 // What the start-up pass learnt of the file, in the encoding it is read in.

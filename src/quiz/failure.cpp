@@ -15,7 +15,6 @@
 #include "console/console.h"
 #include "console/signals.h"
 #include "src/questionfile/linerules.h"
-#include "src/questionfile/questionfile.h"
 #include "text/cp437.h"
 #include "text/output.h"
 #include "text/reasons.h"
@@ -101,24 +100,20 @@ constexpr char kOutOfMemory[] = "typwahl: zu wenig Speicher\n";
 
 }  // namespace
 
-std::string failuremessage(const Trunfailure &failure, bool whole) {
+std::string failuremessage(const char *name, const Treadresult &failure, bool whole) {
   switch (failure.what) {
-    case Tfailed::kRefused: {
+    case kRefused: {
       // The name is cut to half a row here, on the screen and beyond it alike.
       char reason[kReasonSize];
       faultreason(failure.fault, reason);
-      return "Fehler in " + screenname(failure.name, kScreenColumns / 2) + ", Zeile " +
+      return "Fehler in " + screenname(name, kScreenColumns / 2) + ", Zeile " +
              std::to_string(failure.line) + ": " + reason;
     }
-    case Tfailed::kChanged:
-      return named("", failure.name, " wurde w\x84hrend des Spiels ver\x84ndert !:!", whole);
-    case Tfailed::kOutOfMemory:
-      return std::string(kOutOfMemory, sizeof kOutOfMemory - 2);
-    case Tfailed::kNotOpened:
-    case Tfailed::kUnreadable:
-      break;
+    case kChanged:
+      return named("", name, " wurde w\x84hrend des Spiels ver\x84ndert !:!", whole);
+    default:
+      return named(kReadFailureBefore, name, kReadFailureAfter, whole);
   }
-  return named(kReadFailureBefore, failure.name, kReadFailureAfter, whole);
 }
 
 void outofmemory() {
@@ -130,14 +125,13 @@ void outofmemory() {
   _exit(1);
 }
 
-void endrun(const Trunfailure &failure) {
-  if (failure.what == Tfailed::kOutOfMemory) outofmemory();
-  if (failure.what == Tfailed::kNotOpened) {
-    console::explain(explainopenfailure(failure.name, failure.error).c_str());
+void endrun(const char *name, const Treadresult &failure, bool opening) {
+  if (opening && failure.what != kChanged) {
+    console::explain(explainopenfailure(name, failure.error).c_str());
   }
   console::clear();
-  console::put(failuremessage(failure).c_str());
-  console::report(failuremessage(failure, true).c_str());
+  console::put(failuremessage(name, failure).c_str());
+  console::report(failuremessage(name, failure, true).c_str());
   console::finish();
   exitprogram(1);
   std::abort();  // exitprogram does not return

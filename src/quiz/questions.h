@@ -5,7 +5,6 @@
 
 #include <ctime>
 
-#include "src/questionfile/fieldrule.h"
 #include "src/questionfile/questionfile.h"
 #include "src/records.h"
 

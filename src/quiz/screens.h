@@ -2,8 +2,6 @@
 // The question dialogue and the results screen.
 #pragma once
 
-#include <cstdio>
-
 #include "console/screen.h"
 #include "src/questionfile/questionfile.h"
 #include "src/records.h"

@@ -46,43 +46,7 @@ int einskleinerzwei(const char *e, const char *z) {
   return nameorder(e[i]) < nameorder(z[i]) ? TRUE : FALSE;
 }
 
-namespace {
-
-template <class Tscreen>
-void putwords(Tscreen &screen, const char *s, int minx, int maxx) {
-  int i = 0;
-  for (;;) {
-    // The word: its first character whatever it is, then up to the next blank or the end; an
-    // empty word only at the end of the text.
-    const char *word = s + i;
-    int j = 0;
-    if (s[i] != '\0') {
-      j = 1;
-      while (s[i + j] != ' ' && s[i + j] != '\0') ++j;
-    }
-    // A word longer than a SHORTSTRING is printed whole, and only its first 79 characters
-    // decide whether it moves; the rest wraps with the row.
-    const int decides = j < kMaxNameLength ? j : kMaxNameLength;
-    if (maxx - screen.column() < decides) screen.moveTo(minx, screen.row() + 1);
-    if (s[i + j] == '\0') {
-      // The last word, its blank and the line end.
-      screen.put(word, static_cast<size_t>(j));
-      screen.put(" \n");
-      return;
-    }
-    // The word and the blank that ended it, which is the one printed after it.
-    screen.put(word, static_cast<size_t>(j) + 1);
-    i += j + 1;
-  }
-}
-
-}  // namespace
-
 void putstring(const char *s, int minx, int maxx) {
   Tconsole shown;
-  putwords(shown, s, minx, maxx);
-}
-
-void putstring(console::Screen &screen, const char *s, int minx, int maxx) {
-  putwords(screen, s, minx, maxx);
+  putstring(shown, s, minx, maxx);
 }

@@ -5,7 +5,6 @@
 #include <cstddef>
 
 #include "console/console.h"
-#include "console/screen.h"
 #include "src/records.h"
 
 // Copies s[start..] into d up to, not including, the first `c` or terminator.
@@ -32,11 +31,35 @@ struct Tconsole {
   void put(const char *text, size_t length) { console::put(text, length); }
 };
 
-// Prints s at the cursor in words, starting a new row at column minx for a word that would
-// pass column maxx; always ends with a line end.
-void putstring(const char *s, int minx, int maxx);
-// The same on `screen`, and on the console as code for either kind of screen calls it.
-void putstring(console::Screen &screen, const char *s, int minx, int maxx);
-inline void putstring(Tconsole &, const char *s, int minx, int maxx) {
-  putstring(s, minx, maxx);
+// Prints s at the cursor of `screen` (the console, or a screen of its own) in words, starting a
+// new row at column minx for a word that would pass column maxx; always ends with a line end.
+template <class Tscreen>
+void putstring(Tscreen &screen, const char *s, int minx, int maxx) {
+  int i = 0;
+  for (;;) {
+    // The word: its first character whatever it is, then up to the next blank or the end; an
+    // empty word only at the end of the text.
+    const char *word = s + i;
+    int j = 0;
+    if (s[i] != '\0') {
+      j = 1;
+      while (s[i + j] != ' ' && s[i + j] != '\0') ++j;
+    }
+    // A word longer than a SHORTSTRING is printed whole, and only its first 79 characters
+    // decide whether it moves; the rest wraps with the row.
+    const int decides = j < kMaxNameLength ? j : kMaxNameLength;
+    if (maxx - screen.column() < decides) screen.moveTo(minx, screen.row() + 1);
+    if (s[i + j] == '\0') {
+      // The last word, its blank and the line end.
+      screen.put(word, static_cast<size_t>(j));
+      screen.put(" \n");
+      return;
+    }
+    // The word and the blank that ended it, which is the one printed after it.
+    screen.put(word, static_cast<size_t>(j) + 1);
+    i += j + 1;
+  }
 }
+
+// The same on the console.
+void putstring(const char *s, int minx, int maxx);

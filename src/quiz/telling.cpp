@@ -24,12 +24,6 @@ constexpr int kNameBytes = sizeof(Tklasse::klasse);
 // Tied classes said by name in the lead after an answer; more are said by their number.
 constexpr int kNamedLeaders = 3;
 
-// Whether the front end reads the items out; the screen's front ends do not, and no round
-// spends time on putting lines together for nobody.
-bool tells() {
-  return console::tellsItems();
-}
-
 // The answers' keys: "1", "1 oder 2", "1 bis 4".
 void answerkeys(char *text, size_t size, int answers) {
   if (answers == 1) {
@@ -155,20 +149,20 @@ int joinnames(char *text, size_t size, const Tklasse *const *rows, int count) {
 }  // namespace
 
 void tellquestion(const Tquestion &q, int answers) {
-  if (!tells()) return;
+  if (!console::tellsItems()) return;
   if (NROQ == 0) saykeys(0);
   sayquestion(q, answers);
   askanswer(answers);
 }
 
 void tellotherkey(int key, const Tquestion &q, int answers) {
-  if (!tells()) return;
+  if (!console::tellsItems()) return;
   if (!tellaskedfor(key, q, answers)) sayhint(answers);
   askanswer(answers);
 }
 
 bool tellend(const Tquestion &q, int answers) {
-  if (!tells()) return true;
+  if (!console::tellsItems()) return true;
   console::echo("0");
   console::ask(kConfirm);
   const int key = console::readKey();
@@ -188,7 +182,7 @@ void tellkeytaken(char key) {
 }
 
 void saystanding(const Tklasse *list) {
-  if (!tells()) return;
+  if (!console::tellsItems()) return;
   const Tklasse *lead[kMaxClasses];
   const int count = leaders(list, lead);
   const int percent = share(list[0].bewert);
@@ -206,7 +200,7 @@ void saystanding(const Tklasse *list) {
 }
 
 void sayresults(const Tklasse *list) {
-  if (!tells()) return;
+  if (!console::tellsItems()) return;
   char line[64 + kMaxClasses * (kClassNameLength + 6)];
   std::snprintf(line, sizeof line, "Ergebnis nach %d von %d Fragen:", NROQ, QNR);
   console::say(line);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The quiz told line by line, for a front end that reads it out rather than showing the screen:
 // the question, the answer to a key that is no answer, the standing and the results. With a
-// front end that shows the screen, every function here does nothing.
+// front end that shows the screen, every function here does nothing, so that no round spends
+// time on putting lines together for nobody.
 #pragma once
 
 #include "src/records.h"

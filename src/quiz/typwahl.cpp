@@ -5,7 +5,6 @@
 #include "src/quiz/typwahl.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "console/console.h"
@@ -18,14 +17,15 @@
 
 Tquestionfile *openfile(const char *name, const char *mode) {
   const bool reading = mode != nullptr && mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
-  if (!reading) endrun({Tfailed::kNotOpened, name, EINVAL});
+  if (!reading) endrun(name, {kUnreadable, EINVAL}, true);
   Tquestionfile *dat = openquestionfile(name, console::checkSignals);
   if (dat == nullptr || readresult(dat).error == ENOMEM) outofmemory();
   if (openfailed(dat)) {
     const Treadresult opened = readresult(dat);
     closequestionfile(dat);
-    // Written to while it was read: no failing disk, as a read error would suggest.
-    endrun({opened.what == kChanged ? Tfailed::kChanged : Tfailed::kNotOpened, name, opened.error});
+    // Written to while it was read, the file is told as changed: no failing disk, as a read
+    // error would suggest.
+    endrun(name, opened, true);
   }
   return dat;
 }
@@ -36,44 +36,29 @@ void closefile(Tquestionfile *dat) {
 
 namespace {
 
-// The start-up check's first fault in `dat`, which refused it.
-Trunfailure refusal(Tquestionfile *dat) {
-  const Treadresult &result = readresult(dat);
-  return {Tfailed::kRefused, dateiname, 0, result.line, result.fault};
-}
-
-// Ends the run after a line or block that could not be read as it was checked.
-[[noreturn]] void endreading(Tquestionfile *dat) {
-  const Treadfailure failure = readresult(dat).what;
+// Ends the run where the file was refused, or a line or block could not be read as checked.
+void endonfailure(Tquestionfile *dat) {
+  if (readresult(dat).what == kNoFailure) return;
+  const Treadresult failure = readresult(dat);
   closefile(dat);
-  endrun({failure == kChanged ? Tfailed::kChanged : Tfailed::kUnreadable, dateiname});
+  endrun(dateiname, failure);
 }
 
 }  // namespace
-
-int checkfile(Tquestionfile *dat, char message[kMessageSize]) {
-  if (readresult(dat).what != kRefused) return TRUE;
-  std::snprintf(message, kMessageSize, "%s", failuremessage(refusal(dat)).c_str());
-  return FALSE;
-}
 
 void typwahl(const char *name) {
   dateiname = name;
   console::clear();
   randomize();
   Tquestionfile *datei = openfile(dateiname, "rt");
-  if (readresult(datei).what == kRefused) {
-    const Trunfailure refused = refusal(datei);
-    closefile(datei);
-    endrun(refused);
-  }
+  endonfailure(datei);
   readclasses(datei, liste);
-  if (readresult(datei).what != kNoFailure) endreading(datei);
+  endonfailure(datei);
   setQNR(datei);
   do {
     const int16_t answered = NROQ;
     askquestion(datei);
-    if (readresult(datei).what != kNoFailure) endreading(datei);
+    endonfailure(datei);
     sortresults(liste);
     showresults(liste);
     if (NROQ != answered) saystanding(liste);

@@ -11,11 +11,6 @@
 Tquestionfile *openfile(const char *name, const char *mode);
 void closefile(Tquestionfile *dat);
 
-// The verdict of the start-up pass on `dat`: FALSE at the first fault, with the message for
-// the author in `message` ("Fehler in DATEI, Zeile N: ...").
-constexpr int kMessageSize = 160;
-int checkfile(Tquestionfile *dat, char message[kMessageSize]);
-
 // The question file a bare run plays, in the current folder.
 constexpr char kQuestionFile[] = "typwahl.dat";
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@
 
 namespace {
 
-TEST(Nextfield, SplitsAtSemicolons) {
+TEST(Splitfields, SplitsAtSemicolons) {
   struct Case {
     std::string line;
     std::vector<std::string> fields;
@@ -29,14 +30,10 @@ TEST(Nextfield, SplitsAtSemicolons) {
     char line[64] = {};
     std::strcpy(line, c.line.c_str());
     std::vector<std::string> fields;
-    int start = 0;
-    int next;
-    do {
-      int length = nextfield(line, start, &next);
-      fields.emplace_back(line + start, length);
-      start = next;
-    } while (next >= 0);
+    const int count = splitfields(
+        line, INT_MAX, [&](const char *field, int length) { fields.emplace_back(field, length); });
     EXPECT_EQ(c.fields, fields) << c.line;
+    EXPECT_EQ(static_cast<int>(c.fields.size()), count) << c.line;
   }
 }
 
