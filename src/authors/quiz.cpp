@@ -41,25 +41,21 @@ bool nearsilencer(const char *text) {
 // The answers of the question on line index `at`, read as the loader reads them: the slot
 // advances once per line read after a class line, and an empty line or the end stops.
 void loadslots(Quiz &quiz, size_t at, std::vector<Answer> &slots) {
-  const size_t count = quiz.lines.size();
-  auto lineat = [&](size_t i) -> const std::string & {
-    static const std::string none;
-    return i < count ? quiz.lines[i] : none;
-  };
+  const size_t count = quiz.lines.count;
   slots.reserve(kMaxAnswers);
   quiz.inQuestion.insert(at);
   size_t i = at + 1;
   for (;;) {
     Answer &slot = slots.emplace_back();
     if (i < count) quiz.inQuestion.insert(i);
-    const std::string &text = lineat(i);
+    const std::string &text = quiz.lines[i];
     if (!text.empty() && text[0] == '!') {
       slot.line = static_cast<long>(i + 1);
       slot.text = std::string_view(text).substr(1);
       ++i;
       if (i < count) quiz.inQuestion.insert(i);
       slot.classLine = static_cast<long>(i + 1);
-      const std::string &classText = lineat(i);
+      const std::string &classText = quiz.lines[i];
       slot.classText = classText;
       Span *spans = quiz.spans[slots.size() - 1];
       slot.spans = spans;
@@ -128,8 +124,8 @@ void loadquestion(Quiz &quiz, size_t at) {
   question.startsInClassLine = quiz.inQuestion.count(at) > 0;
   loadslots(quiz, at, question.slots);
   for (Answer &answer : question.slots) {
-    answer.takers.resize(answer.names());
-    for (size_t n = 0; n < answer.names(); ++n) answer.takers[n] = takersof(quiz, answer.view(n));
+    answer.takers.resize(answer.count);
+    for (size_t n = 0; n < answer.count; ++n) answer.takers[n] = takersof(quiz, answer.view(n));
   }
   quiz.listener->question(quiz, question);
   // What stays is what the checks of the whole file need: lines, and the classes credited.
@@ -196,7 +192,7 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, FaultContext 
       loadquestion(quiz, at);
       const size_t until = pending.empty() ? at + kBlockReach + 1 : pending.front();
       for (size_t j = std::max<size_t>(at, 1); j < until && j <= at + kBlockReach; ++j) {
-        if (quiz.inQuestion.count(j)) lines.letgo(j);
+        if (quiz.inQuestion.count(j)) lines.kept.erase(j);
       }
     }
   };
@@ -258,7 +254,7 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, FaultContext 
     const bool aboveQuestions = questions == 0 && text[0] != '\0' && above < kLinesAboveKept;
     if (i == 0 || ((inReach || aboveQuestions) && text[0] != '\0')) {
       above += aboveQuestions;
-      lines.keep(i, text);
+      lines.kept.emplace(i, text);
       if (opens && inReach) pending.push_back(i);
     } else if (text[0] == '!' && !blockLine) {
       if (lines.strays.size() < kMostListed) {
