@@ -111,7 +111,7 @@ void readclassnames(Quiz &quiz, const std::string &line) {
 // The question on line index `at`, with the classes each of its names can credit: looked up
 // once for each name, as the checks ask for them again and again. A class line holds at most
 // 48 classes, one bit each.
-void loadquestion(Quiz &quiz, size_t at) {
+void loadquestion(Quiz &quiz, size_t at, QuizListener &listener) {
   if (quiz.questions.size() == kMaxQuestions) {
     // The program refuses the file for this question; its lines are still a question's, not
     // answers outside every question.
@@ -127,7 +127,7 @@ void loadquestion(Quiz &quiz, size_t at) {
     answer.takers.resize(answer.count);
     for (size_t n = 0; n < answer.count; ++n) answer.takers[n] = takersof(quiz, answer.view(n));
   }
-  quiz.listener->question(quiz, question);
+  listener.question(quiz, question);
   // What stays is what the checks of the whole file need: lines, and the classes credited.
   for (Answer &answer : question.slots) {
     answer.text = answer.classText = {};
@@ -146,7 +146,7 @@ void noteunmarked(Quiz &quiz, size_t i, const RecentLines &recent, bool parting)
     return;
   }
   const std::string &above = recent.previous;
-  UnmarkedRun run{UnmarkedRun::kEmpty, !above.empty() && above[0] == '\t', i - 1, i, i};
+  UnmarkedRun run{UnmarkedRun::kEmpty, !above.empty() && above[0] == '\t', i, i};
   if (above.empty()) {
     run.above = parting ? UnmarkedRun::kParting : UnmarkedRun::kEmpty;
   } else if (above[0] == '!' || above[0] == '#' ||
@@ -178,7 +178,8 @@ uint64_t takersof(const Quiz &quiz, std::string_view name) {
 }
 
 // Empty lines where no block is open change nothing but the count, and are passed over in runs.
-bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, FaultContext &faults) {
+bool readlines(Tblocklines &reader, Quiz &quiz, QuizListener &listener, Tfilecheck &check,
+               FaultContext &faults) {
   RecentLines &recent = faults.recent;
   Lines &lines = quiz.lines;
   // The questions whose blocks are still being read; each is loaded once its reach is read,
@@ -189,7 +190,7 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, FaultContext 
     while (!pending.empty() && (last == SIZE_MAX || last > pending.front() + kBlockReach)) {
       const size_t at = pending.front();
       pending.pop_front();
-      loadquestion(quiz, at);
+      loadquestion(quiz, at, listener);
       const size_t until = pending.empty() ? at + kBlockReach + 1 : pending.front();
       for (size_t j = std::max<size_t>(at, 1); j < until && j <= at + kBlockReach; ++j) {
         if (quiz.inQuestion.count(j)) lines.kept.erase(j);
@@ -244,11 +245,11 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, FaultContext 
       reach = i + kBlockReach;
     }
     if (i == 0) readclassnames(quiz, text);
-    if (opens) quiz.listener->questionline(number);
+    if (opens) listener.questionline(number);
     if (std::strncmp(text, kSilencer, sizeof kSilencer - 1) == 0) {
-      quiz.listener->silencer(number, text + sizeof kSilencer - 1, questions == 0);
+      listener.silencer(number, text + sizeof kSilencer - 1, questions == 0);
     } else if ((text[0] == '#' || text[0] == '/') && nearsilencer(text)) {
-      quiz.listener->nearsilencer(number);
+      listener.nearsilencer(number);
     }
     const bool inReach = questions > 0 && i <= reach;
     const bool aboveQuestions = questions == 0 && text[0] != '\0' && above < kLinesAboveKept;
@@ -270,10 +271,6 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, FaultContext 
   settlefaults(faults, nullptr);
   loadready(SIZE_MAX);
   return !reader.failed();
-}
-
-bool blank(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string::npos;
 }
 
 }  // namespace authors

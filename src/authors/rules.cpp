@@ -379,6 +379,11 @@ bool checkline1(const Quiz &quiz, const std::vector<std::string> &unknown,
   return false;
 }
 
+// Whether `text` is blanks alone, which shows as nothing.
+bool blank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string::npos;
+}
+
 // The dialogue shows the answers up to the first empty one: the rest can neither be seen nor
 // chosen. A text of blanks alone shows as nothing.
 void checkemptytexts(const Question &question, Findings &findings) {
@@ -429,7 +434,7 @@ void checkuncredited(const Quiz &quiz, uint64_t blankLed, Findings &findings) {
 // too many: a question without its '?', or one whose '?' a tab or a blank pushes off the start.
 void checkunmarked(const Quiz &quiz, Findings &findings) {
   for (const UnmarkedRun &run : quiz.unmarked) {
-    const long line = static_cast<long>(run.text + 1);
+    const long line = static_cast<long>(run.first);  // the line above, counted from 1
     if (run.above == UnmarkedRun::kText) {
       findings.warn(line, "fragezeichen-fehlt",
                     "fehlt am Zeilenanfang das '?' der Frage? Die Antworten darunter "
