@@ -45,7 +45,7 @@ struct Bytes {
   bool restHasText = false;  // behind the Ctrl-Z
   long lostLines = 0;
   long lostQuestions = 0;
-  bool lineStart = true;
+  bool lineStart = true;  // behind the Ctrl-Z: at the start of a line
   // UTF-8 files: the characters of the line already reported, and a byte-order mark inside the
   // file, told once the character after it is known.
   utf8::Decoder decoder;
@@ -123,7 +123,6 @@ void endline(Bytes &b) {
   b.seen.clear();
   ++b.line;
   b.column = 0;
-  b.lineStart = true;
   lookatline(b);
 }
 
@@ -298,7 +297,6 @@ void takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
       }
       continue;
     }
-    b.lineStart = false;
     // Printable ASCII between characters, most of a file, changes nothing but the column.
     const bool between = !(b.utf8 ? b.decoder.inside() : b.lineDecoder.inside());
     if (printable(byte) && between && b.markLine == 0) {
@@ -330,7 +328,6 @@ void takehole(Bytes &b, unsigned long long length) {
   }
   b.atStart = false;
   b.before = 0;
-  b.lineStart = false;
   ++b.column;
   takecontrol(b, 0);
   b.column += static_cast<long long>(length) - 1;

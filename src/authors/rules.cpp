@@ -188,16 +188,14 @@ void foldintoline1(Findings &findings, const char *id, bool nothingCredited) {
   auto first = std::find_if(findings.list.begin(), findings.list.end(),
                             [&](const Finding &f) { return f.id == id; });
   if (first == findings.list.end()) return;
-  const size_t keep = static_cast<size_t>(first - findings.list.begin());
   std::vector<Finding> left;
   Finding cause = *first;
   std::vector<long> places(cause.alsoAt);
-  for (size_t i = 0; i < findings.list.size(); ++i) {
-    const Finding &f = findings.list[i];
+  for (const Finding &f : findings.list) {
+    if (&f == &*first) continue;
     const bool follows = f.id == "name-ohne-klasse" || f.id == "klasse-ohne-punkte" ||
                          f.id == "klasse-zu-breit" || f.id == "klasse-zu-lang" ||
                          f.id == "keine-wahl";
-    if (i == keep) continue;
     if (!follows) {
       left.push_back(f);
       continue;
