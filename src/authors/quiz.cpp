@@ -13,12 +13,10 @@
 
 namespace authors {
 
-std::vector<std::string> fields(const std::string &text, int most, std::vector<int> *columns) {
+std::vector<std::string> fields(const std::string &text, int most) {
   std::vector<std::string> out;
-  splitfields(text.c_str(), most, [&](const char *field, int length) {
-    out.emplace_back(field, length);
-    if (columns) columns->push_back(static_cast<int>(field - text.c_str()) + 1);
-  });
+  splitfields(text.c_str(), most,
+              [&](const char *field, int length) { out.emplace_back(field, length); });
   return out;
 }
 
@@ -81,14 +79,12 @@ void loadslots(Quiz &quiz, size_t at, std::vector<Answer> &slots) {
 
 // The classes of line 1.
 void readclassnames(Quiz &quiz, const std::string &line) {
-  std::vector<int> columns;
-  const std::vector<std::string> names = fields(line, kMaxClasses, &columns);
-  for (size_t c = 0; c < names.size(); ++c) {
-    quiz.classes.push_back({names[c], names[c].substr(0, kClassNameLength), columns[c]});
-  }
-  for (const ClassName &klasse : quiz.classes) {
-    quiz.longest = std::max(quiz.longest, klasse.kept.size());
-  }
+  splitfields(line.c_str(), kMaxClasses, [&](const char *field, int length) {
+    const std::string name(field, static_cast<size_t>(length));
+    const int column = static_cast<int>(field - line.c_str()) + 1;
+    quiz.classes.push_back({name, name.substr(0, kClassNameLength), column});
+    quiz.longest = std::max(quiz.longest, quiz.classes.back().kept.size());
+  });
   // A name is looked at up to the longest kept name only.
   quiz.byPlace.assign(quiz.longest * 256, 0);
   for (size_t c = 0; c < quiz.classes.size(); ++c) {
@@ -202,8 +198,9 @@ bool readlines(Tblocklines &reader, Quiz &quiz, QuizListener &listener, Tfileche
   size_t reach = 0;  // the last line index that a block seen so far can reach
   size_t above = 0;  // lines with text kept above the first question
   // Where the latest block stands, so that the answers beyond its seventh, which the program
-  // refuses, do not count as answers outside every question as well.
-  enum { kNone, kAnswer, kClassLine, kAnswerOrEnd } block = kNone;
+  // refuses, do not count as answers outside every question as well: an answer (or the end)
+  // comes next, or a class line.
+  enum { kNone, kAnswer, kClassLine } block = kNone;
   long long length;
   for (size_t i = 0;; ++i) {
     if (i > 0 && block == kNone && blocksclosed(check)) {
@@ -226,20 +223,11 @@ bool readlines(Tblocklines &reader, Quiz &quiz, QuizListener &listener, Tfileche
     if (text[0] == '!' && !blockLine && i > 0) noteunmarked(quiz, i, recent, parting);
     recent.before.swap(recent.previous);
     recent.previous = text;
-    switch (block) {
-      case kAnswer:
-        block = text[0] == '!' ? kClassLine : kNone;
-        break;
-      case kClassLine:
-        block = kAnswerOrEnd;
-        break;
-      case kAnswerOrEnd:
-        block = text[0] == '!' ? kClassLine : kNone;
-        break;
-      case kNone:
-        break;
+    if (opens || block == kClassLine) {
+      block = kAnswer;
+    } else if (block == kAnswer) {
+      block = text[0] == '!' ? kClassLine : kNone;
     }
-    if (opens) block = kAnswer;
     if (opens && questions < kMaxQuestions) {
       ++questions;
       reach = i + kBlockReach;

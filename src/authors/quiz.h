@@ -147,10 +147,8 @@ class QuizListener {
 bool readlines(Tblocklines &reader, Quiz &quiz, QuizListener &listener, Tfilecheck &check,
                FaultContext &faults);
 
-// The fields of a ';'-separated line by the program's splitting rule, at most `most`, with the
-// column each begins in.
-std::vector<std::string> fields(const std::string &text, int most,
-                                std::vector<int> *columns = nullptr);
+// The fields of a ';'-separated line by the program's splitting rule, at most `most`.
+std::vector<std::string> fields(const std::string &text, int most);
 // The classes that `name` can credit, a bit each: those whose kept name begins it.
 uint64_t takersof(const Quiz &quiz, std::string_view name);
 
