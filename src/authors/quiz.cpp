@@ -189,7 +189,7 @@ bool readlines(Tblocklines &reader, Quiz &quiz, QuizListener &listener, Tfileche
       loadquestion(quiz, at, listener);
       const size_t until = pending.empty() ? at + kBlockReach + 1 : pending.front();
       for (size_t j = std::max<size_t>(at, 1); j < until && j <= at + kBlockReach; ++j) {
-        if (quiz.inQuestion.count(j)) lines.kept.erase(j);
+        if (quiz.inQuestion.count(j)) lines.letgo(j);
       }
     }
   };
@@ -243,7 +243,7 @@ bool readlines(Tblocklines &reader, Quiz &quiz, QuizListener &listener, Tfileche
     const bool aboveQuestions = questions == 0 && text[0] != '\0' && above < kLinesAboveKept;
     if (i == 0 || ((inReach || aboveQuestions) && text[0] != '\0')) {
       above += aboveQuestions;
-      lines.kept.emplace(i, text);
+      lines.keep(i, text);
       if (opens && inReach) pending.push_back(i);
     } else if (text[0] == '!' && !blockLine) {
       if (lines.strays.size() < kMostListed) {
