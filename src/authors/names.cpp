@@ -30,6 +30,17 @@ unsigned char foldletter(unsigned char c) {
   return c;
 }
 
+// `text` with a no-break space (0xFF in CP437) as a blank and the stand-in of a character that
+// CP437 lacks (0xA8, as a zero-width space or a soft hyphen becomes) left out.
+std::string visible(const std::string &text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\xA8') continue;
+    out += c == '\xFF' ? ' ' : c;
+  }
+  return out;
+}
+
 }  // namespace
 
 size_t editdistance(const std::string &a, const std::string &b) {
@@ -57,17 +68,6 @@ std::string folded(const std::string &text, bool dropBlanks, bool foldCase) {
   for (unsigned char c : text) {
     if (dropBlanks && c == ' ') continue;
     out += static_cast<char>(foldCase ? foldletter(c) : c);
-  }
-  return out;
-}
-
-// `text` with a no-break space (0xFF in CP437) as a blank and the stand-in of a character that
-// CP437 lacks (0xA8, as a zero-width space or a soft hyphen becomes) left out.
-std::string visible(const std::string &text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\xA8') continue;
-    out += c == '\xFF' ? ' ' : c;
   }
   return out;
 }
