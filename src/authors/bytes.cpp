@@ -150,30 +150,26 @@ void takecontrol(Bytes &b, char32_t c) {
 
 // The characters that look like a blank, or like nothing, in a name: the name then matches
 // no class, or no name matches its class.
-struct Invisible {
-  char32_t c;
-  bool blank;  // looks like a blank, and wants one in its place
-  const char *looks;
-};
-const Invisible kInvisibles[] = {
-    {0x00A0, true, "ein gesch\xC3\xBCtztes Leerzeichen (U+00A0), kein gew\xC3\xB6hnliches"},
-    {0x202F, true,
-     "ein schmales gesch\xC3\xBCtztes Leerzeichen (U+202F), kein gew\xC3\xB6hnliches"},
-    {0x200B, false, "ein Leerzeichen ohne Breite (U+200B), das nicht zu sehen ist"},
-    {0x00AD, false, "ein weiches Trennzeichen (U+00AD), das nicht zu sehen ist"},
-};
-
-const Invisible *invisible(char32_t c) {
-  for (const Invisible &invisible : kInvisibles) {
-    if (invisible.c == c) return &invisible;
+const char *invisible(char32_t c) {
+  switch (c) {
+    case 0x00A0:
+      return "ein gesch\xC3\xBCtztes Leerzeichen (U+00A0), kein gew\xC3\xB6hnliches";
+    case 0x202F:
+      return "ein schmales gesch\xC3\xBCtztes Leerzeichen (U+202F), kein gew\xC3\xB6hnliches";
+    case 0x200B:
+      return "ein Leerzeichen ohne Breite (U+200B), das nicht zu sehen ist";
+    case 0x00AD:
+      return "ein weiches Trennzeichen (U+00AD), das nicht zu sehen ist";
+    default:
+      return nullptr;
   }
-  return nullptr;
 }
 
-void tellinvisible(Bytes &b, const Invisible &invisible) {
+void tellinvisible(Bytes &b, char32_t c, const char *looks) {
+  const bool blank = c == 0x00A0 || c == 0x202F;
   b.findings->warnat(b.line, columnof(b.column), "unsichtbares-zeichen",
-                     std::string("im Namen steht ") + invisible.looks + ": bitte hier " +
-                         (invisible.blank ? "durch ein Leerzeichen ersetzen" : "l\xC3\xB6schen"));
+                     std::string("im Namen steht ") + looks + ": bitte hier " +
+                         (blank ? "durch ein Leerzeichen ersetzen" : "l\xC3\xB6schen"));
 }
 
 void takeutf8(Bytes &b, unsigned char byte) {
@@ -193,9 +189,9 @@ void takeutf8(Bytes &b, unsigned char byte) {
     b.markColumn = b.column;
     return;
   }
-  const Invisible *looks = b.lineNamed ? invisible(c) : nullptr;
+  const char *looks = b.lineNamed ? invisible(c) : nullptr;
   if (looks != nullptr) {
-    tellinvisible(b, *looks);
+    tellinvisible(b, c, looks);
     return;
   }
   if (console::unicodeToCp437(c) >= 0) return;
@@ -227,7 +223,7 @@ void takeother(Bytes &b, unsigned char byte, unsigned char after) {
   ++b.column;
   if (byte < 0x20 || byte == 0x7F) takecontrol(b, byte);
   // CP437's no-break space, as a DOS editor types it.
-  if (byte == 0xFF && b.lineNamed) tellinvisible(b, *invisible(0x00A0));
+  if (byte == 0xFF && b.lineNamed) tellinvisible(b, 0x00A0, invisible(0x00A0));
   if (byte >= 0x80) {
     // The line as UTF-8: any byte beyond ASCII that is no part of a character marks it.
     if (!b.lineDecoder.inside()) b.sequenceColumn = b.column;
