@@ -21,29 +21,6 @@
 namespace authors {
 namespace {
 
-// Hands the file's bytes to `take(bytes, length)`, a chunk at a time, so that a file of any
-// size is looked at in the same little memory, and the length of each hole of a sparse file to
-// `hole(length)`: zero bytes that need no reading. False on a read error.
-template <typename Take, typename Hole>
-bool eachchunk(int fd, Take take, Hole hole) {
-  static unsigned char chunk[kTextChunk];
-  struct stat status;
-  const off_t size = fstat(fd, &status) == 0 ? status.st_size : 0;
-  off_t offset = 0;
-  for (;;) {
-    const off_t holed = holeat(fd, offset, size);
-    if (holed > 0) {
-      hole(static_cast<unsigned long long>(holed));
-      offset += holed;
-    }
-    const ssize_t got = readat(fd, chunk, sizeof chunk, offset);
-    if (got < 0) return false;
-    if (got == 0) return true;
-    offset += got;
-    take(chunk, static_cast<size_t>(got));
-  }
-}
-
 int columnof(long long column) {
   return static_cast<int>(std::min<long long>(column, INT_MAX));
 }
@@ -68,7 +45,7 @@ struct Bytes {
   bool restHasText = false;  // behind the Ctrl-Z
   long lostLines = 0;
   long lostQuestions = 0;
-  bool lineStart = true;
+  bool lineStart = true;  // behind the Ctrl-Z: at the start of a line
   // UTF-8 files: the characters of the line already reported, and a byte-order mark inside the
   // file, told once the character after it is known.
   utf8::Decoder decoder;
@@ -76,7 +53,6 @@ struct Bytes {
   std::u32string seen;
   long markLine = 0;
   long long markColumn = 0;
-  bool markFirst = false;  // the mark begins its line
   // Other files: the letters that tell the encoding, and which lines are UTF-8 and which not.
   size_t latin1 = 0, cp437 = 0;
   long firstLatin1 = 0;
@@ -120,7 +96,7 @@ void tellmark(Bytes &b, char32_t next) {
   std::string text =
       "unsichtbares Byte-Order-Zeichen (U+FEFF), wohl vom Anfang einer "
       "angeh\xC3\xA4ngten Datei";
-  if (b.markFirst && (next == '?' || next == '!')) {
+  if (b.markColumn == 1 && (next == '?' || next == '!')) {
     text += std::string(": die Zeile beginnt deshalb nicht mit '") + static_cast<char>(next) +
             "', und " + (next == '?' ? "die Frage" : "die Antwort") +
             " wird \xC3\xBC"
@@ -147,7 +123,6 @@ void endline(Bytes &b) {
   b.seen.clear();
   ++b.line;
   b.column = 0;
-  b.lineStart = true;
   lookatline(b);
 }
 
@@ -212,7 +187,6 @@ void takeutf8(Bytes &b, unsigned char byte) {
   if (c == 0xFEFF) {
     b.markLine = b.line;
     b.markColumn = b.column;
-    b.markFirst = b.column == 1;
     return;
   }
   const char *looks = b.lineNamed ? invisible(c) : nullptr;
@@ -239,6 +213,12 @@ void takeutf8(Bytes &b, unsigned char byte) {
   }
 }
 
+// The line, read as UTF-8, has a byte at `column` that is no part of a character.
+void markbad(Bytes &b, long long column) {
+  if (!b.lineBad) b.lineBadColumn = column;
+  b.lineBad = true;
+}
+
 void takeother(Bytes &b, unsigned char byte, unsigned char after) {
   ++b.column;
   if (byte < 0x20 || byte == 0x7F) takecontrol(b, byte);
@@ -249,8 +229,7 @@ void takeother(Bytes &b, unsigned char byte, unsigned char after) {
     if (!b.lineDecoder.inside()) b.sequenceColumn = b.column;
     const char32_t c = b.lineDecoder.add(byte);
     if (c == utf8::kInvalid) {
-      if (!b.lineBad) b.lineBadColumn = b.column;
-      b.lineBad = true;
+      markbad(b, b.column);
     } else if (c != utf8::kMore) {
       if (!b.lineGood) b.lineGoodColumn = b.sequenceColumn;
       b.lineGood = true;
@@ -272,8 +251,7 @@ void takeother(Bytes &b, unsigned char byte, unsigned char after) {
       ++b.cp437;
     }
   } else if (b.lineDecoder.inside()) {
-    if (!b.lineBad) b.lineBadColumn = b.column;
-    b.lineBad = true;
+    markbad(b, b.column);
     b.lineDecoder = utf8::Decoder();
   }
   b.before = byte;
@@ -319,7 +297,6 @@ void takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
       }
       continue;
     }
-    b.lineStart = false;
     // Printable ASCII between characters, most of a file, changes nothing but the column.
     const bool between = !(b.utf8 ? b.decoder.inside() : b.lineDecoder.inside());
     if (printable(byte) && between && b.markLine == 0) {
@@ -346,16 +323,35 @@ void takehole(Bytes &b, unsigned long long length) {
     return;
   }
   if (!b.utf8 && b.lineDecoder.inside()) {
-    if (!b.lineBad) b.lineBadColumn = b.column + 1;
-    b.lineBad = true;
+    markbad(b, b.column + 1);
     b.lineDecoder = utf8::Decoder();
   }
   b.atStart = false;
   b.before = 0;
-  b.lineStart = false;
   ++b.column;
   takecontrol(b, 0);
   b.column += static_cast<long long>(length) - 1;
+}
+
+// Hands the file's bytes to the scan a chunk at a time, so that a file of any size is looked
+// at in the same little memory, and each hole of a sparse file as its length: zero bytes that
+// need no reading. False on a read error.
+bool scan(int fd, Bytes &b) {
+  static unsigned char chunk[kTextChunk];
+  struct stat status;
+  const off_t size = fstat(fd, &status) == 0 ? status.st_size : 0;
+  for (off_t offset = 0;;) {
+    const off_t holed = holeat(fd, offset, size);
+    if (holed > 0) {
+      takehole(b, static_cast<unsigned long long>(holed));
+      offset += holed;
+    }
+    const ssize_t got = readat(fd, chunk, sizeof chunk, offset);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    offset += got;
+    takechunk(b, chunk, static_cast<size_t>(got));
+  }
 }
 
 }  // namespace
@@ -368,11 +364,7 @@ bool checkbytes(int fd, bool utf8, const std::vector<long> &shown, const std::ve
   b.named = &named;
   b.findings = &findings;
   lookatline(b);
-  if (!eachchunk(
-          fd, [&](const unsigned char *bytes, size_t length) { takechunk(b, bytes, length); },
-          [&](unsigned long long length) { takehole(b, length); })) {
-    return false;
-  }
+  if (!scan(fd, b)) return false;
   if (b.ctrlZ && b.restHasText) {
     // The line the Ctrl-Z stands in is lost from there on, and every line after it.
     const long lines = b.lostLines + (b.lineStart ? 0 : 1);
@@ -381,11 +373,7 @@ bool checkbytes(int fd, bool utf8, const std::vector<long> &shown, const std::ve
                         number(lines, "Zeile", "Zeilen") + " danach mit " +
                         number(b.lostQuestions, "Frage", "Fragen") + " werden nie gelesen");
   }
-  if (b.ctrlZ) {
-    b.line = b.ctrlZLine;
-  } else if (b.column > 0) {
-    endline(b);
-  }
+  if (!b.ctrlZ && b.column > 0) endline(b);
   if (utf8) return true;
   const long good = static_cast<long>(b.goodLines.size()) + b.moreGoodLines;
   const long bad = static_cast<long>(b.badLines.size()) + b.moreBadLines;

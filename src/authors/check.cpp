@@ -145,7 +145,6 @@ void linesof(const Quiz &quiz, std::vector<long> &shown, std::vector<long> &name
 
 // Reads the open file through `bytesfd` and judges it; false on a read error.
 bool judge(Tquestionfile *dat, int bytesfd, Findings &findings, Quiz &quiz, Rules &rules) {
-  quiz.listener = &rules;
   FaultContext faults{&findings, {}};
   Tfilecheck startup;
   startup.report = addfault;
@@ -153,7 +152,7 @@ bool judge(Tquestionfile *dat, int bytesfd, Findings &findings, Quiz &quiz, Rule
   const bool utf8 = readasutf8(dat);
   // Its buffer is large: kept off the stack.
   auto reader = std::make_unique<Tblocklines>(bytesfd, utf8);
-  if (!readlines(*reader, quiz, startup, faults)) return false;
+  if (!readlines(*reader, quiz, rules, startup, faults)) return false;
   reader.reset();
   findings.endsilencers();
   rules.checkfile(quiz);
@@ -198,6 +197,12 @@ Report checkone(const char *name, const char *shownname, const Tcheckoptions &op
     close(fd);
     return failed(unreadable(error));
   }
+  // The reader holds the file against what its start-up read; the check holds it against what
+  // it opened, before its first look at the bytes.
+  auto unchanged = [&] {
+    Tidentity now;
+    return identify(bytesfd, now) && sameidentity(opened, now);
+  };
   if (isutf16(bytesfd)) {
     close(fd);
     close(bytesfd);
@@ -208,8 +213,7 @@ Report checkone(const char *name, const char *shownname, const Tcheckoptions &op
     const int error = dat == nullptr ? ENOMEM : readresult(dat).error;
     const bool changedwhileread = dat != nullptr && readresult(dat).what == kChanged;
     closequestionfile(dat);
-    Tidentity now;
-    const bool same = !changedwhileread && identify(bytesfd, now) && sameidentity(opened, now);
+    const bool same = !changedwhileread && unchanged();
     close(bytesfd);
     return failed(same ? unreadable(error != 0 ? error : EIO) : changed);
   }
@@ -217,10 +221,7 @@ Report checkone(const char *name, const char *shownname, const Tcheckoptions &op
   Rules rules(findings);
   const bool read = judge(dat, bytesfd, findings, quiz, rules);
   const Treadfailure state = filestate(dat);
-  // The reader holds the file against what its start-up read; the check holds it against what
-  // it opened, before its first look at the bytes.
-  Tidentity now;
-  const bool same = identify(bytesfd, now) && sameidentity(opened, now);
+  const bool same = unchanged();
   close(bytesfd);
   closequestionfile(dat);
   if (state == kChanged || !same) return failed(changed);

@@ -3,6 +3,7 @@
 // each with an id of its own.
 #include "src/authors/faults.h"
 
+#include <iterator>
 #include <string>
 
 #include "src/questionfile/linerules.h"
@@ -11,53 +12,52 @@
 namespace authors {
 namespace {
 
-// Each reason of the line rules, its id.
-const char *faultid(Tfault fault) {
-  switch (fault) {
-    case kLineTooLong:
-      return "zeile-zu-lang";
-    case kTooManyClasses:
-      return "zu-viele-klassen";
-    case kTooManyQuestions:
-      return "zu-viele-fragen";
-    case kTooManyAnswers:
-      return "zu-viele-antworten";
-    case kAnswerTooLong:
-      return "antwort-zu-lang";
-    case kTooManyNames:
-      return "zu-viele-namen";
-    case kNameTooLong:
-      return "name-zu-lang";
-    case kAnswerExpected:
-      return "antwort-erwartet";
-    case kAnswerOrEndExpected:
-      return "antwort-oder-leerzeile";
-    case kQuestionWithoutAnswers:
-      return "frage-ohne-antwort";
-  }
-  return "";
-}
+// Each reason of the line rules, its id, in the order of Tfault.
+const char *const kFaultIds[] = {
+    "zeile-zu-lang",           // kLineTooLong
+    "zu-viele-klassen",        // kTooManyClasses
+    "zu-viele-fragen",         // kTooManyQuestions
+    "zu-viele-antworten",      // kTooManyAnswers
+    "antwort-zu-lang",         // kAnswerTooLong
+    "zu-viele-namen",          // kTooManyNames
+    "name-zu-lang",            // kNameTooLong
+    "antwort-erwartet",        // kAnswerExpected
+    "antwort-oder-leerzeile",  // kAnswerOrEndExpected
+    "frage-ohne-antwort",      // kQuestionWithoutAnswers
+};
+static_assert(std::size(kFaultIds) == kQuestionWithoutAnswers + 1, "an id for each Tfault");
 
 // Blanks and tabs alone: a line that looks empty in an editor.
 bool looksempty(const std::string &text) {
   return text.find_first_not_of(" \t") == std::string::npos;
 }
 
-constexpr char kWithoutAnswers[] =
-    "die Frage hat keine Antwort (eine Zeile mit '?' am Anfang ist immer eine Frage, nie ein "
-    "Kommentar)";
-
 void withoutanswers(FaultContext &faults, long question, long noticed) {
-  faults.findings->fault(question, "frage-ohne-antwort", kWithoutAnswers,
+  faults.findings->fault(question, "frage-ohne-antwort",
+                         "die Frage hat keine Antwort (eine Zeile mit '?' am Anfang ist immer "
+                         "eine Frage, nie ein Kommentar)",
                          noticed != question ? noticed : 0);
 }
 
+// The text of line `at`, among the three recent lines; empty for another line.
+const std::string &recentline(const RecentLines &recent, long at) {
+  static const std::string none;
+  const long back = recent.number - at;
+  return back == 0   ? recent.current
+         : back == 1 ? recent.previous
+         : back == 2 ? recent.before
+                     : none;
+}
+
+}  // namespace
+
 // Where the reader notices a fault later than its cause, the finding goes to the line to fix,
-// with the line where it was noticed as a note. `lineat` gives the text of a line near it.
-template <typename Lineat>
-void placefault(FaultContext &faults, long line, Tfault fault, Lineat lineat) {
+// with the line where it was noticed as a note.
+void addfault(void *context, long line, Tfault fault) {
+  FaultContext &faults = *static_cast<FaultContext *>(context);
+  const RecentLines &recent = faults.recent;
   Findings &findings = *faults.findings;
-  const std::string text = line >= 2 ? lineat(line) : std::string("x");
+  const std::string text = line >= 2 ? recentline(recent, line) : std::string("x");
   const bool answerWanted = fault == kAnswerExpected || fault == kAnswerOrEndExpected;
   const size_t mark = text.find_first_not_of(" \t");
   if (fault == kQuestionWithoutAnswers) {
@@ -78,8 +78,8 @@ void placefault(FaultContext &faults, long line, Tfault fault, Lineat lineat) {
                    std::string(tab ? "Tabulator" : "Leerzeichen") +
                        " am Zeilenanfang: die Zeile beginnt deshalb nicht mit '" + text[mark] +
                        "'" + (text[mark] == '!' ? " und ist keine Antwort" : ""));
-  } else if (fault == kAnswerOrEndExpected && line > 2 && lineat(line - 1).empty() &&
-             !lineat(line - 2).empty() && lineat(line - 2)[0] == '!') {
+  } else if (fault == kAnswerOrEndExpected && line > 2 && recentline(recent, line - 1).empty() &&
+             recentline(recent, line - 2)[0] == '!') {
     findings.fault(line - 2, "leerzeile-als-klassenzeile",
                    "der Antwort fehlt ihre Klassenzeile: die Leerzeile darunter (Zeile " +
                        std::to_string(line - 1) +
@@ -88,22 +88,8 @@ void placefault(FaultContext &faults, long line, Tfault fault, Lineat lineat) {
   } else {
     char reason[kReasonSize];
     faultreason(fault, reason);
-    findings.fault(line, faultid(fault), console::cp437ToUtf8(reason));
+    findings.fault(line, kFaultIds[fault], console::cp437ToUtf8(reason));
   }
-}
-
-}  // namespace
-
-void addfault(void *context, long line, Tfault fault) {
-  FaultContext &faults = *static_cast<FaultContext *>(context);
-  const RecentLines &recent = faults.recent;
-  placefault(faults, line, fault, [&](long at) -> std::string {
-    const long back = recent.number - at;
-    return back == 0   ? recent.current
-           : back == 1 ? recent.previous
-           : back == 2 ? recent.before
-                       : "";
-  });
 }
 
 bool settlefaults(FaultContext &faults, const char *text) {

@@ -10,28 +10,35 @@
 namespace authors {
 namespace {
 
+// The capitals of CP437 beyond ASCII and their small letters.
+const unsigned char kCapitals[][2] = {
+    {0x8E, 0x84},  // Ä ä
+    {0x99, 0x94},  // Ö ö
+    {0x9A, 0x81},  // Ü ü
+    {0x90, 0x82},  // É é
+    {0x80, 0x87},  // Ç ç
+    {0x8F, 0x86},  // Å å
+    {0x92, 0x91},  // Æ æ
+    {0xA5, 0xA4},  // Ñ ñ
+};
+
 unsigned char foldletter(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A' + 'a';
-  switch (c) {  // the capitals of CP437 and their small letters
-    case 0x8E:
-      return 0x84;  // Ä ä
-    case 0x99:
-      return 0x94;  // Ö ö
-    case 0x9A:
-      return 0x81;  // Ü ü
-    case 0x90:
-      return 0x82;  // É é
-    case 0x80:
-      return 0x87;  // Ç ç
-    case 0x8F:
-      return 0x86;  // Å å
-    case 0x92:
-      return 0x91;  // Æ æ
-    case 0xA5:
-      return 0xA4;  // Ñ ñ
-    default:
-      return c;
+  for (const auto &pair : kCapitals) {
+    if (c == pair[0]) return pair[1];
   }
+  return c;
+}
+
+// `text` with a no-break space (0xFF in CP437) as a blank and the stand-in of a character that
+// CP437 lacks (0xA8, as a zero-width space or a soft hyphen becomes) left out.
+std::string visible(const std::string &text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\xA8') continue;
+    out += c == '\xFF' ? ' ' : c;
+  }
+  return out;
 }
 
 }  // namespace
@@ -65,45 +72,28 @@ std::string folded(const std::string &text, bool dropBlanks, bool foldCase) {
   return out;
 }
 
-// `text` with a no-break space (0xFF in CP437) as a blank and the stand-in of a character that
-// CP437 lacks (0xA8, as a zero-width space or a soft hyphen becomes) left out.
-std::string visible(const std::string &text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\xA8') continue;
-    out += c == '\xFF' ? ' ' : c;
-  }
-  return out;
-}
-
 std::string nearness(const std::string &name, const std::string &kept) {
   // A name matches when the class begins it, so the class is compared with its start.
-  auto begins = [](const std::string &a, const std::string &b) { return isprefix(b, a); };
-  if (begins(visible(name), visible(kept))) {
+  auto alike = [&](bool dropBlanks, bool foldCase) {
+    return isprefix(folded(kept, dropBlanks, foldCase), folded(name, dropBlanks, foldCase));
+  };
+  if (isprefix(visible(kept), visible(name))) {
     return visible(kept) != kept ? "in Zeile 1 steht im Klassennamen ein Zeichen, das wie ein "
                                    "Leerzeichen oder gar nicht zu sehen ist"
                                  : "im Namen steht ein Zeichen, das wie ein Leerzeichen oder "
                                    "gar nicht zu sehen ist";
   }
-  if (begins(folded(name, false, true), folded(kept, false, true))) {
-    return "abweichende Gro\xC3\x9F-/Kleinschreibung";
-  }
-  if (begins(folded(name, true, false), folded(kept, true, false)))
-    return "abweichende Leerzeichen";
-  if (begins(folded(name, true, true), folded(kept, true, true))) {
-    return "abweichende Leerzeichen und Gro\xC3\x9F-/Kleinschreibung";
-  }
-  std::string a = folded(name, true, true);
-  std::string b = folded(kept, true, true);
+  if (alike(false, true)) return "abweichende Gro\xC3\x9F-/Kleinschreibung";
+  if (alike(true, false)) return "abweichende Leerzeichen";
+  if (alike(true, true)) return "abweichende Leerzeichen und Gro\xC3\x9F-/Kleinschreibung";
+  const std::string a = folded(name, true, true);
+  const std::string b = folded(kept, true, true);
   // A name cut short: the start of the class alone credits nothing.
   if (a.size() >= 3 && isprefix(a, b)) return "der Anfang dieses Klassennamens";
   // One letter against another is no typo; two letters may have one, five or more two.
   const size_t shorter = std::min(a.size(), b.size());
   const size_t allowed = shorter >= 5 ? 2 : shorter >= 2 ? 1 : 0;
-  if (editdistance(a, b) <= allowed) {
-    return "\xC3\xA4hnlich geschrieben";
-  }
-  return "";
+  return editdistance(a, b) <= allowed ? "\xC3\xA4hnlich geschrieben" : "";
 }
 
 }  // namespace authors

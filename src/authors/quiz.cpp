@@ -13,12 +13,10 @@
 
 namespace authors {
 
-std::vector<std::string> fields(const std::string &text, int most, std::vector<int> *columns) {
+std::vector<std::string> fields(const std::string &text, int most) {
   std::vector<std::string> out;
-  splitfields(text.c_str(), most, [&](const char *field, int length) {
-    out.emplace_back(field, length);
-    if (columns) columns->push_back(static_cast<int>(field - text.c_str()) + 1);
-  });
+  splitfields(text.c_str(), most,
+              [&](const char *field, int length) { out.emplace_back(field, length); });
   return out;
 }
 
@@ -41,25 +39,21 @@ bool nearsilencer(const char *text) {
 // The answers of the question on line index `at`, read as the loader reads them: the slot
 // advances once per line read after a class line, and an empty line or the end stops.
 void loadslots(Quiz &quiz, size_t at, std::vector<Answer> &slots) {
-  const size_t count = quiz.lines.size();
-  auto lineat = [&](size_t i) -> const std::string & {
-    static const std::string none;
-    return i < count ? quiz.lines[i] : none;
-  };
+  const size_t count = quiz.lines.count;
   slots.reserve(kMaxAnswers);
   quiz.inQuestion.insert(at);
   size_t i = at + 1;
   for (;;) {
     Answer &slot = slots.emplace_back();
     if (i < count) quiz.inQuestion.insert(i);
-    const std::string &text = lineat(i);
+    const std::string &text = quiz.lines[i];
     if (!text.empty() && text[0] == '!') {
       slot.line = static_cast<long>(i + 1);
       slot.text = std::string_view(text).substr(1);
       ++i;
       if (i < count) quiz.inQuestion.insert(i);
       slot.classLine = static_cast<long>(i + 1);
-      const std::string &classText = lineat(i);
+      const std::string &classText = quiz.lines[i];
       slot.classText = classText;
       Span *spans = quiz.spans[slots.size() - 1];
       slot.spans = spans;
@@ -85,14 +79,12 @@ void loadslots(Quiz &quiz, size_t at, std::vector<Answer> &slots) {
 
 // The classes of line 1.
 void readclassnames(Quiz &quiz, const std::string &line) {
-  std::vector<int> columns;
-  const std::vector<std::string> names = fields(line, kMaxClasses, &columns);
-  for (size_t c = 0; c < names.size(); ++c) {
-    quiz.classes.push_back({names[c], names[c].substr(0, kClassNameLength), columns[c]});
-  }
-  for (const ClassName &klasse : quiz.classes) {
-    quiz.longest = std::max(quiz.longest, klasse.kept.size());
-  }
+  splitfields(line.c_str(), kMaxClasses, [&](const char *field, int length) {
+    const std::string name(field, static_cast<size_t>(length));
+    const int column = static_cast<int>(field - line.c_str()) + 1;
+    quiz.classes.push_back({name, name.substr(0, kClassNameLength), column});
+    quiz.longest = std::max(quiz.longest, quiz.classes.back().kept.size());
+  });
   // A name is looked at up to the longest kept name only.
   quiz.byPlace.assign(quiz.longest * 256, 0);
   for (size_t c = 0; c < quiz.classes.size(); ++c) {
@@ -115,7 +107,7 @@ void readclassnames(Quiz &quiz, const std::string &line) {
 // The question on line index `at`, with the classes each of its names can credit: looked up
 // once for each name, as the checks ask for them again and again. A class line holds at most
 // 48 classes, one bit each.
-void loadquestion(Quiz &quiz, size_t at) {
+void loadquestion(Quiz &quiz, size_t at, QuizListener &listener) {
   if (quiz.questions.size() == kMaxQuestions) {
     // The program refuses the file for this question; its lines are still a question's, not
     // answers outside every question.
@@ -128,10 +120,10 @@ void loadquestion(Quiz &quiz, size_t at) {
   question.startsInClassLine = quiz.inQuestion.count(at) > 0;
   loadslots(quiz, at, question.slots);
   for (Answer &answer : question.slots) {
-    answer.takers.resize(answer.names());
-    for (size_t n = 0; n < answer.names(); ++n) answer.takers[n] = takersof(quiz, answer.view(n));
+    answer.takers.resize(answer.count);
+    for (size_t n = 0; n < answer.count; ++n) answer.takers[n] = takersof(quiz, answer.view(n));
   }
-  quiz.listener->question(quiz, question);
+  listener.question(quiz, question);
   // What stays is what the checks of the whole file need: lines, and the classes credited.
   for (Answer &answer : question.slots) {
     answer.text = answer.classText = {};
@@ -150,7 +142,7 @@ void noteunmarked(Quiz &quiz, size_t i, const RecentLines &recent, bool parting)
     return;
   }
   const std::string &above = recent.previous;
-  UnmarkedRun run{UnmarkedRun::kEmpty, !above.empty() && above[0] == '\t', i - 1, i, i};
+  UnmarkedRun run{UnmarkedRun::kEmpty, !above.empty() && above[0] == '\t', i, i};
   if (above.empty()) {
     run.above = parting ? UnmarkedRun::kParting : UnmarkedRun::kEmpty;
   } else if (above[0] == '!' || above[0] == '#' ||
@@ -182,7 +174,8 @@ uint64_t takersof(const Quiz &quiz, std::string_view name) {
 }
 
 // Empty lines where no block is open change nothing but the count, and are passed over in runs.
-bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, FaultContext &faults) {
+bool readlines(Tblocklines &reader, Quiz &quiz, QuizListener &listener, Tfilecheck &check,
+               FaultContext &faults) {
   RecentLines &recent = faults.recent;
   Lines &lines = quiz.lines;
   // The questions whose blocks are still being read; each is loaded once its reach is read,
@@ -193,7 +186,7 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, FaultContext 
     while (!pending.empty() && (last == SIZE_MAX || last > pending.front() + kBlockReach)) {
       const size_t at = pending.front();
       pending.pop_front();
-      loadquestion(quiz, at);
+      loadquestion(quiz, at, listener);
       const size_t until = pending.empty() ? at + kBlockReach + 1 : pending.front();
       for (size_t j = std::max<size_t>(at, 1); j < until && j <= at + kBlockReach; ++j) {
         if (quiz.inQuestion.count(j)) lines.letgo(j);
@@ -205,8 +198,9 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, FaultContext 
   size_t reach = 0;  // the last line index that a block seen so far can reach
   size_t above = 0;  // lines with text kept above the first question
   // Where the latest block stands, so that the answers beyond its seventh, which the program
-  // refuses, do not count as answers outside every question as well.
-  enum { kNone, kAnswer, kClassLine, kAnswerOrEnd } block = kNone;
+  // refuses, do not count as answers outside every question as well: an answer (or the end)
+  // comes next, or a class line.
+  enum { kNone, kAnswer, kClassLine } block = kNone;
   long long length;
   for (size_t i = 0;; ++i) {
     if (i > 0 && block == kNone && blocksclosed(check)) {
@@ -229,30 +223,21 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, FaultContext 
     if (text[0] == '!' && !blockLine && i > 0) noteunmarked(quiz, i, recent, parting);
     recent.before.swap(recent.previous);
     recent.previous = text;
-    switch (block) {
-      case kAnswer:
-        block = text[0] == '!' ? kClassLine : kNone;
-        break;
-      case kClassLine:
-        block = kAnswerOrEnd;
-        break;
-      case kAnswerOrEnd:
-        block = text[0] == '!' ? kClassLine : kNone;
-        break;
-      case kNone:
-        break;
+    if (opens || block == kClassLine) {
+      block = kAnswer;
+    } else if (block == kAnswer) {
+      block = text[0] == '!' ? kClassLine : kNone;
     }
-    if (opens) block = kAnswer;
     if (opens && questions < kMaxQuestions) {
       ++questions;
       reach = i + kBlockReach;
     }
     if (i == 0) readclassnames(quiz, text);
-    if (opens) quiz.listener->questionline(number);
+    if (opens) listener.questionline(number);
     if (std::strncmp(text, kSilencer, sizeof kSilencer - 1) == 0) {
-      quiz.listener->silencer(number, text + sizeof kSilencer - 1, questions == 0);
+      listener.silencer(number, text + sizeof kSilencer - 1, questions == 0);
     } else if ((text[0] == '#' || text[0] == '/') && nearsilencer(text)) {
-      quiz.listener->nearsilencer(number);
+      listener.nearsilencer(number);
     }
     const bool inReach = questions > 0 && i <= reach;
     const bool aboveQuestions = questions == 0 && text[0] != '\0' && above < kLinesAboveKept;
@@ -274,10 +259,6 @@ bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, FaultContext 
   settlefaults(faults, nullptr);
   loadready(SIZE_MAX);
   return !reader.failed();
-}
-
-bool blank(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string::npos;
 }
 
 }  // namespace authors

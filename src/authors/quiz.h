@@ -34,7 +34,6 @@ struct Answer {
   std::string_view classText;
   const Span *spans = nullptr;  // in Quiz::spans
   size_t count = 0;
-  size_t names() const { return count; }
   std::string_view view(size_t n) const {
     return classText.substr(spans[n].first, spans[n].second);
   }
@@ -95,15 +94,11 @@ struct Lines {
     auto found = kept.find(i);
     return found == kept.end() ? none : found->second;
   }
-  size_t size() const { return count; }
 
  private:
   std::vector<std::map<size_t, std::string>::node_type> spare_;
 };
 
-class QuizListener;
-
-// The file as the check has read it so far.
 // Line indexes, each once, in order. They come nearly in order: most go at the end.
 class LineSet {
  public:
@@ -121,8 +116,8 @@ class LineSet {
   std::vector<size_t> lines_;
 };
 
-// Answer lines outside every question, one below the class line of the other: the line above
-// the first (indexes from 0), what it is, and the answer lines.
+// Answer lines outside every question, one below the class line of the other: what the line
+// above the first is, and the answer lines (indexes from 0).
 struct UnmarkedRun {
   enum Above {
     kEmpty,     // an empty line, one too many most often
@@ -132,10 +127,10 @@ struct UnmarkedRun {
     kMarked,    // a question behind a byte-order mark, told where the mark is
   } above;
   bool tab;  // the line above begins with a tab
-  size_t text;
   size_t first, last;
 };
 
+// The file as the check has read it so far.
 struct Quiz {
   Lines lines;
   std::vector<UnmarkedRun> unmarked;  // the first ones
@@ -150,7 +145,6 @@ struct Quiz {
   uint64_t upToLength[kClassNameLength + 1] = {};
   size_t longest = 0;                           // the longest kept name
   Span spans[kMaxAnswers][kMaxNamesPerAnswer];  // of the question being checked, by slot
-  QuizListener *listener = nullptr;             // told of each question as it is read
 };
 
 // What the reading hands on as it goes, so that a question is checked while its lines are
@@ -168,17 +162,15 @@ class QuizListener {
   virtual void question(const Quiz &quiz, const Question &question) = 0;
 };
 
-// Every line of the file as the program reads it, each fed to `check` on the way; what is kept
-// of them, as Lines says. False on a read error.
-bool readlines(Tblocklines &reader, Quiz &quiz, Tfilecheck &check, FaultContext &faults);
+// Every line of the file as the program reads it, each fed to `check` on the way and what
+// `listener` wants to know handed on; what is kept of them, as Lines says. False on a read
+// error.
+bool readlines(Tblocklines &reader, Quiz &quiz, QuizListener &listener, Tfilecheck &check,
+               FaultContext &faults);
 
-// The fields of a ';'-separated line by the program's splitting rule, at most `most`, with the
-// column each begins in.
-std::vector<std::string> fields(const std::string &text, int most,
-                                std::vector<int> *columns = nullptr);
+// The fields of a ';'-separated line by the program's splitting rule, at most `most`.
+std::vector<std::string> fields(const std::string &text, int most);
 // The classes that `name` can credit, a bit each: those whose kept name begins it.
 uint64_t takersof(const Quiz &quiz, std::string_view name);
-// Whether `text` is blanks alone, which shows as nothing.
-bool blank(std::string_view text);
 
 }  // namespace authors

@@ -27,13 +27,12 @@ void checkclassnames(const Quiz &quiz, bool classesBelow, Findings &findings) {
     const ClassName &klasse = quiz.classes[c];
     const std::string name = quoted(klasse.full);
     if (isprefix(klasse.kept, kCounterRow) && !(classesBelow && quiz.lines[0].empty())) {
-      const bool emptyLine1 = klasse.kept.empty() && quiz.lines[0].empty();
+      const std::string subject = !klasse.kept.empty() ? "der Klassenname " + name + " ist der"
+                                  : !quiz.lines[0].empty()
+                                      ? "der leere Klassenname ist der"
+                                      : "Zeile 1 ist leer. Ein leerer Klassenname gilt als";
       findings.warnat(1, klasse.column, "klasse-wie-zaehler",
-                      (emptyLine1 ? std::string("Zeile 1 ist leer. Ein leerer Klassenname gilt")
-                                  : (klasse.kept.empty() ? std::string("der leere Klassenname")
-                                                         : "der Klassenname " + name) +
-                                        " ist") +
-                          (emptyLine1 ? " als" : " der") +
+                      subject +
                           " Anfang von 'Anzahl Fragen'; die Klasse wird deshalb wie die Zeile "
                           "'Anzahl Fragen' angezeigt und bekommt f\xC3\xBCr jede Antwort einen "
                           "Punkt");
@@ -112,10 +111,11 @@ std::vector<size_t> namedbehind(const Quiz &quiz, std::string_view name, size_t 
   uint64_t named = 0;
   auto close = [&](std::string_view word) {
     if (word.empty() || word == "und") return;
-    for (uint64_t mask = takersof(quiz, word) & ~named; mask != 0; mask &= mask - 1) {
+    const uint64_t takers = takersof(quiz, word);
+    for (uint64_t mask = takers & ~named; mask != 0; mask &= mask - 1) {
       losers.push_back(firstclass(mask));
     }
-    named |= takersof(quiz, word);
+    named |= takers;
   };
   size_t start = 0;
   for (size_t k = 0; k <= rest.size(); ++k) {
@@ -188,16 +188,14 @@ void foldintoline1(Findings &findings, const char *id, bool nothingCredited) {
   auto first = std::find_if(findings.list.begin(), findings.list.end(),
                             [&](const Finding &f) { return f.id == id; });
   if (first == findings.list.end()) return;
-  const size_t keep = static_cast<size_t>(first - findings.list.begin());
   std::vector<Finding> left;
   Finding cause = *first;
   std::vector<long> places(cause.alsoAt);
-  for (size_t i = 0; i < findings.list.size(); ++i) {
-    const Finding &f = findings.list[i];
+  for (const Finding &f : findings.list) {
+    if (&f == &*first) continue;
     const bool follows = f.id == "name-ohne-klasse" || f.id == "klasse-ohne-punkte" ||
                          f.id == "klasse-zu-breit" || f.id == "klasse-zu-lang" ||
                          f.id == "keine-wahl";
-    if (i == keep) continue;
     if (!follows) {
       left.push_back(f);
       continue;
@@ -245,6 +243,14 @@ void checkunknown(const Quiz &quiz, long line, int column, std::string_view view
   }
 }
 
+// The classes of `list`, quoted as line 1 has them and separated by commas.
+std::string classlist(const Quiz &quiz, const std::vector<size_t> &list) {
+  std::string text;
+  for (size_t i = 0; i < list.size(); ++i)
+    text += (i ? ", " : "") + quoted(quiz.classes[list[i]].full);
+  return text;
+}
+
 // A name that credits the classes of `mask`: more names joined into it, and more than one class
 // that can take its point.
 void checkcredited(const Quiz &quiz, long line, int column, std::string_view name, uint64_t mask,
@@ -258,14 +264,10 @@ void checkcredited(const Quiz &quiz, long line, int column, std::string_view nam
   const size_t taken = quiz.classes[longest].kept.size();
   const std::vector<size_t> losers = namedbehind(quiz, name, taken);
   if (!losers.empty()) {
-    std::string lost;
-    for (size_t l = 0; l < losers.size(); ++l) {
-      lost += (l ? ", " : "") + quoted(quiz.classes[losers[l]].full);
-    }
     findings.warnat(line, column + static_cast<int>(taken), "name-mit-trenner",
                     "der Name " + quoted(std::string(name)) + " bringt nur der Klasse " +
-                        quoted(quiz.classes[longest].full) + " einen Punkt, " + lost +
-                        (losers.size() == 1 ? " geht" : " gehen") +
+                        quoted(quiz.classes[longest].full) + " einen Punkt, " +
+                        classlist(quiz, losers) + (losers.size() == 1 ? " geht" : " gehen") +
                         " leer aus: Namen werden mit ';' getrennt");
   }
   if ((mask & (mask - 1)) == 0) return;  // one class alone: no choice between classes
@@ -278,12 +280,9 @@ void checkcredited(const Quiz &quiz, long line, int column, std::string_view nam
     if (!seen) distinct.push_back(t);
   }
   if (distinct.size() < 2) return;
-  std::string text = "der Name " + quoted(std::string(name)) + " passt zu mehreren Klassen:";
-  for (size_t t = 0; t < distinct.size(); ++t) {
-    text += (t ? ", " : " ") + quoted(quiz.classes[distinct[t]].full);
-  }
   findings.warnat(line, column, "name-mehrdeutig",
-                  text +
+                  "der Name " + quoted(std::string(name)) +
+                      " passt zu mehreren Klassen: " + classlist(quiz, distinct) +
                       "; den Punkt bekommt die, die in der Ergebnisliste zu diesem Zeitpunkt am "
                       "weitesten vorne steht");
 }
@@ -323,7 +322,7 @@ void checkcredits(const Quiz &quiz, const Question &question, std::vector<std::s
                     "bitte hier die Klassennamen der Antwort eintragen");
       continue;
     }
-    for (size_t n = answerAsClassLine ? 1 : 0; n < answer.names(); ++n) {
+    for (size_t n = answerAsClassLine ? 1 : 0; n < answer.count; ++n) {
       const std::string_view name = answer.view(n);
       if (name.empty()) continue;  // an empty class line credits nothing, as meant
       if (names.size() < kNamesKept && std::find(names.begin(), names.end(), name) == names.end()) {
@@ -378,6 +377,11 @@ bool checkline1(const Quiz &quiz, const std::vector<std::string> &unknown,
   return false;
 }
 
+// Whether `text` is blanks alone, which shows as nothing.
+bool blank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string::npos;
+}
+
 // The dialogue shows the answers up to the first empty one: the rest can neither be seen nor
 // chosen. A text of blanks alone shows as nothing.
 void checkemptytexts(const Question &question, Findings &findings) {
@@ -407,11 +411,6 @@ void checkemptytexts(const Question &question, Findings &findings) {
 // at that blank, once.
 void checkuncredited(const Quiz &quiz, uint64_t blankLed, Findings &findings) {
   if (quiz.questions.empty()) return;  // said once for the whole file
-  std::vector<bool> credited(quiz.classes.size(), false);
-  for (size_t c = 0; c < quiz.classes.size(); ++c) {
-    // Such a class takes the point of the counter row on every answer.
-    credited[c] = isprefix(quiz.classes[c].kept, kCounterRow);
-  }
   uint64_t any = 0;
   for (const Question &question : quiz.questions) {
     for (const Answer &answer : question.slots) {
@@ -419,7 +418,10 @@ void checkuncredited(const Quiz &quiz, uint64_t blankLed, Findings &findings) {
     }
   }
   for (size_t c = 0; c < quiz.classes.size(); ++c) {
-    if (credited[c] || (any >> c & 1) || (blankLed >> c & 1)) continue;
+    // A class that begins 'Anzahl Fragen' takes the point of its row on every answer.
+    if (isprefix(quiz.classes[c].kept, kCounterRow) || (any >> c & 1) || (blankLed >> c & 1)) {
+      continue;
+    }
     findings.warnat(
         1, quiz.classes[c].column, "klasse-ohne-punkte",
         "keine Antwort bringt der Klasse " + quoted(quiz.classes[c].full) + " einen Punkt");
@@ -430,7 +432,7 @@ void checkuncredited(const Quiz &quiz, uint64_t blankLed, Findings &findings) {
 // too many: a question without its '?', or one whose '?' a tab or a blank pushes off the start.
 void checkunmarked(const Quiz &quiz, Findings &findings) {
   for (const UnmarkedRun &run : quiz.unmarked) {
-    const long line = static_cast<long>(run.text + 1);
+    const long line = static_cast<long>(run.first);  // the line above, counted from 1
     if (run.above == UnmarkedRun::kText) {
       findings.warn(line, "fragezeichen-fehlt",
                     "fehlt am Zeilenanfang das '?' der Frage? Die Antworten darunter "
@@ -563,7 +565,7 @@ void notedesign(const Quiz &quiz, const Question &question, std::vector<uint64_t
   // Where no answer credits anything although names stand under them, the names are told.
   bool named = false;
   for (size_t a = 0; a < count; ++a) {
-    for (size_t n = 0; n < answers[a]->names(); ++n) named = named || !answers[a]->view(n).empty();
+    for (size_t n = 0; n < answers[a]->count; ++n) named = named || !answers[a]->view(n).empty();
   }
   if (count > 1 && !(credits[0] == 0 && named) && !question.startsInClassLine &&
       std::all_of(credits, credits + count, [&](uint64_t c) { return c == credits[0]; })) {
@@ -613,7 +615,7 @@ void notereach(const Quiz &quiz, Findings &findings) {
       if (answer.line == 0) continue;
       for (size_t c = 0; c < classes; ++c) points[c] = takesCounter[c] ? 1 : 0;
       for (uint64_t mask : answer.takers) {
-        for (; mask != 0; mask &= mask - 1) ++points[static_cast<size_t>(__builtin_ctzll(mask))];
+        for (; mask != 0; mask &= mask - 1) ++points[firstclass(mask)];
       }
       for (size_t c = 0; c < classes; ++c) best[c] = std::max(best[c], points[c]);
     }
