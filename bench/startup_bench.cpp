@@ -438,6 +438,14 @@ bool holdBudgets(const Plan &plan, const std::vector<Round> &rounds) {
                 bytes / 1e6, "", kPeakBound / 1e6, holds ? "holds" : "FAILS");
   }
   std::printf("(the measure's floor: the static program's peak, %.2f MB)\n", floorKib * 1024 / 1e6);
+  // How much of the start-up the stack takes before the program does anything, not a budget:
+  // what is left of the static program's bound once the stack has had its share.
+  std::vector<double> stack;
+  for (const Round &r : rounds) {
+    stack.push_back(r[plan.sample.floorSameStack].wall / r[plan.sample.floorStatic].wall);
+  }
+  std::printf("(the stack alone: same-stack program / static program, sample quiz, %.4f)\n",
+              median(stack));
   return allHold;
 }
 
