@@ -63,15 +63,16 @@ double seconds(const timeval &t) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
 }
 
-// The bytes this process and its reaped children have read: a child's count is added to its
-// parent's when it is reaped.
+// The bytes this process and its reaped children have read, as the kernel counts them: a
+// child's count is added to its parent's when it is reaped. -1 where the kernel does not tell.
 double bytesReadSoFar() {
   std::ifstream io("/proc/self/io");
   std::string field;
   double bytes = 0;
-  while (io >> field >> bytes && field != "rchar:") {
+  while (io >> field >> bytes) {
+    if (field == "rchar:") return bytes;
   }
-  return bytes;
+  return -1;
 }
 
 // Runs `argv` with standard input from `input` and standard output and error into `output`.
@@ -474,6 +475,10 @@ int main(int argc, char **argv) {
   // Large blocks straight from the system and back to it, and nothing kept after the set-up:
   // every child is forked with as few pages as can be.
   mallopt(M_MMAP_THRESHOLD, 1 << 16);
+  if (bytesReadSoFar() < 0) {
+    std::fprintf(stderr, "startup_bench: /proc/self/io does not tell the bytes read\n");
+    return 2;
+  }
   const Files files;
   const Plan plan(program, files);
   malloc_trim(0);
