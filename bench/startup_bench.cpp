@@ -10,12 +10,15 @@
 //     (a run answering every question - a run ending at once on the same file) / questions;
 //   - the authors' check of the largest legal files at most 10 times the start-up on them;
 //   - the peak memory of the process below 8 MB in plain mode, line mode and the check;
-//   - and, counted by the kernel, the bytes read: the start-up reads the largest files once, and
-//     a round reads a hundredth of them at most, never the whole file again.
-// The machine may be shared and noisy, so every command runs once in each of many rounds,
-// forward and backward in turn, each ratio is formed within one round, and the median over the
-// rounds is held against its budget. The first round is not counted: it warms the caches and
-// proves that each command did what it is timed for. Prints every figure, its budget and
+//   - and, counted by the kernel, the bytes read: the start-up reads a file once (the largest
+//     files, and a small quiz behind many empty lines), and a round reads a hundredth of the
+//     largest files at most, never the whole file again.
+// Times are by the wall clock, from just before the child's exec to its reaping, with the
+// output going to /dev/null: the fork is the caller's cost, and counting it would bring every
+// ratio closer to 1. The machine may be shared and noisy, so every command runs once in each of
+// many rounds, forward and backward in turn, each ratio is formed within one round, and the median
+// over the rounds is held against its budget. The first round is not counted: it warms the caches
+// and proves that each command did what it is timed for. Prints every figure, its budget and
 // whether it holds; the status is 0 when all hold, 1 when one fails, 2 when the runs could not
 // be made.
 //   startup_bench [--program TYPWAHL] [--runs N]
