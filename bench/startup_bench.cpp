@@ -403,7 +403,7 @@ void printTimes(const Plan &plan, const std::vector<Round> &rounds) {
 // says whether all hold.
 bool holdBudgets(const Plan &plan, const std::vector<Round> &rounds) {
   bool allHold = true;
-  std::printf("\n%-58s %8s %-15s %s\n", "figure (times by the wall clock)", "median", "middle half",
+  std::printf("\n%-58s %8s %-17s %s\n", "figure (times by the wall clock)", "median", "middle half",
               "budget");
   for (const Budget &budget : budgets(plan)) {
     std::vector<double> values;
@@ -415,7 +415,7 @@ bool holdBudgets(const Plan &plan, const std::vector<Round> &rounds) {
     char middle[32];
     std::snprintf(middle, sizeof middle, "%.4f-%.4f", values[values.size() / 4],
                   values[values.size() * 3 / 4]);
-    std::printf("%-58s %8.4f %-15s <= %-5g %s\n", budget.what.c_str(), figure, middle, budget.bound,
+    std::printf("%-58s %8.4f %-17s <= %-5g %s\n", budget.what.c_str(), figure, middle, budget.bound,
                 holds ? "holds" : "FAILS");
   }
   // The peak is the highest over every run of a mode; a process cannot show less than the
@@ -437,7 +437,7 @@ bool holdBudgets(const Plan &plan, const std::vector<Round> &rounds) {
     double bytes = peaks[mode] * 1024.0;
     bool holds = bytes < kPeakBound;
     allHold = allHold && holds;
-    std::printf("%-58s %8.2f %-15s  < %-5g %s\n",
+    std::printf("%-58s %8.2f %-17s  < %-5g %s\n",
                 (std::string("peak memory, MB, ") + name + ", highest of every file").c_str(),
                 bytes / 1e6, "", kPeakBound / 1e6, holds ? "holds" : "FAILS");
   }
