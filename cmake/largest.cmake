@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # The generator of the largest legal question file, shared by the limits tests and the
-# benchmarks: whichever of them is configured first defines it, the other reuses it.
+# benchmark: whichever of them is configured first defines it, the other reuses it.
 include_guard(GLOBAL)
 
 add_library(largest_file STATIC ${PROJECT_SOURCE_DIR}/bench/largest.cpp)
