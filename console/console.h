@@ -39,6 +39,13 @@ class Frontend {
   virtual void ask(const char *prompt) { (void)prompt; }
   // The key taken after ask(), which ends the prompt's line.
   virtual void echo(const char *key) { (void)key; }
+  // An item of the question file's text, beside it as the file has it in UTF-8 (`filed`, one
+  // character for each CP437 byte of `cp437`, or empty), for a front end that can write
+  // characters the screen cannot show.
+  virtual void sayAsFiled(const char *cp437, const char *filed) {
+    (void)filed;
+    say(cp437);
+  }
 };
 
 // Shows nothing and answers every wait with the key 0: screens are laid out in the model alone,
@@ -86,5 +93,6 @@ bool tellsItems();
 void say(const char *text);
 void ask(const char *prompt);
 void echo(const char *key);
+void sayAsFiled(const char *cp437, const char *filed);
 
 }  // namespace console

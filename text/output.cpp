@@ -22,9 +22,9 @@ bool writesUtf8(const char *charset) {
   return std::strcmp(charset, "UTF-8") == 0 || std::strcmp(charset, "ANSI_X3.4-1968") == 0;
 }
 
-// Converts one character; '?' where the character set has no form for it, or only one that a
+// Converts one character; false where the character set has no form for it, or only one that a
 // terminal would take for a control.
-void appendConverted(std::string &out, iconv_t converter, const char *utf8, size_t length) {
+bool convertOne(std::string &out, iconv_t converter, const char *utf8, size_t length) {
   char buffer[16];
   char *in = const_cast<char *>(utf8);
   char *result = buffer;
@@ -33,10 +33,15 @@ void appendConverted(std::string &out, iconv_t converter, const char *utf8, size
   iconv(converter, nullptr, nullptr, nullptr, nullptr);
   if (iconv(converter, &in, &inLeft, &result, &outLeft) == static_cast<size_t>(-1) ||
       isEightBitControl(buffer, static_cast<size_t>(result - buffer))) {
-    out += '?';
-    return;
+    return false;
   }
   out.append(buffer, result - buffer);
+  return true;
+}
+
+// The same with '?' for a character that has no form.
+void appendConverted(std::string &out, iconv_t converter, const char *utf8, size_t length) {
+  if (!convertOne(out, converter, utf8, length)) out += '?';
 }
 
 }  // namespace
@@ -52,7 +57,8 @@ bool isEightBitControl(const char *bytes, size_t length) {
 GlyphWriter::GlyphWriter() : GlyphWriter(nl_langinfo(CODESET)) {}
 
 GlyphWriter::GlyphWriter(const char *charset)
-    : converter_(writesUtf8(charset) ? kNoConverter : iconv_open(charset, "UTF-8")) {
+    : converter_(writesUtf8(charset) ? kNoConverter : iconv_open(charset, "UTF-8")),
+      utf8_(std::strcmp(charset, "UTF-8") == 0) {
   for (int byte = 0; byte < 256; ++byte) {
     std::string utf8;
     appendUtf8(utf8, cp437ToUnicode(static_cast<unsigned char>(byte)));
@@ -63,6 +69,13 @@ GlyphWriter::GlyphWriter(const char *charset)
 
 void GlyphWriter::appendGlyphs(std::string &out, const unsigned char *bytes, int count) const {
   for (int i = 0; i < count; ++i) out += glyphs_[bytes[i]];
+}
+
+bool GlyphWriter::appendCharacter(std::string &out, const char *utf8, size_t length) const {
+  if (converter_ != kNoConverter) return convertOne(out, converter_, utf8, length);
+  if (!utf8_) return false;
+  out.append(utf8, length);
+  return true;
 }
 
 size_t GlyphWriter::roomToAppend(int count) const {

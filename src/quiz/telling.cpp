@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "src/quiz/questions.h"
 #include "src/quiz/scoring.h"
 #include "src/quiz/strings.h"
 
@@ -53,10 +54,12 @@ void sayquestion(const Tquestion &q, int answers) {
   char line[sizeof(MIDSTRING) + 16];
   std::snprintf(line, sizeof line, "Frage %d von %d", NROQ + 1, QNR);
   console::say(line);
-  console::say(q.quest);
+  console::sayAsFiled(q.quest, filedtexts.quest);
   for (int i = 0; i < answers; ++i) {
     std::snprintf(line, sizeof line, " %d) %s", i + 1, q.answer[i].answ);
-    console::say(line);
+    char filed[kFiledLine + 16];
+    std::snprintf(filed, sizeof filed, " %d) %s", i + 1, filedtexts.answer[i]);
+    console::sayAsFiled(line, filed);
   }
 }
 
