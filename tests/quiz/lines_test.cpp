@@ -216,7 +216,7 @@ TEST(LineMode, TheLeadAndTheVerdictNameTiedClassesTogether) {
        "1",
        {"Vorne: 4 Klassen mit je 100 %", "Ihr Typ: V, W, X und Y (je 100 %)"}},
       // An answer that credits no class: nobody leads yet, and there is no type.
-      {"no points", "X;Y\n?F\n!x\nniemand\n", "1", {"Vorne: X und Y mit je 0 %"}},
+      {"no points", "X;Y\n?F\n!x\nniemand\n", "1", {"Noch keine Klasse vorne."}},
   };
   for (const Case &c : cases) {
     Told told = tell(c.file, c.keys);
