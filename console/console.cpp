@@ -78,5 +78,8 @@ void ask(const char *prompt) {
 void echo(const char *key) {
   if (active != nullptr) active->echo(key);
 }
+void sayAsFiled(const char *cp437, const char *filed) {
+  if (active != nullptr) active->sayAsFiled(cp437, filed);
+}
 
 }  // namespace console

@@ -44,6 +44,13 @@ class Frontend {
   virtual void ask(const char *prompt) { (void)prompt; }
   // The key taken after ask(), which ends the prompt's line.
   virtual void echo(const char *key) { (void)key; }
+  // An item of the question file's text, beside it as the file has it in UTF-8 (`filed`, one
+  // character for each CP437 byte of `cp437`, or empty), for a front end that can write
+  // characters the screen cannot show.
+  virtual void sayAsFiled(const char *cp437, const char *filed) {
+    (void)filed;
+    say(cp437);
+  }
 
  protected:
   // Writes the lines of explain() to `errors` and forgets them.
@@ -75,5 +82,6 @@ bool tellsItems();
 void say(const char *text);
 void ask(const char *prompt);
 void echo(const char *key);
+void sayAsFiled(const char *cp437, const char *filed);
 
 }  // namespace console

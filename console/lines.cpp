@@ -21,6 +21,7 @@
 
 #include "console/keys.h"
 #include "console/signals.h"
+#include "text/cp437.h"
 #include "text/utf8.h"
 
 namespace console {
@@ -121,6 +122,23 @@ int nextSequenceCharacter(void *) {
   return byte < 0 ? -1 : characterOf(byte);
 }
 
+// The character that `text` begins with and its bytes; none (0, 0 bytes) at its end, kInvalid
+// for bytes that are no UTF-8, as many as were taken.
+struct Character {
+  char32_t value;
+  size_t length;
+};
+
+Character firstCharacter(const char *text) {
+  utf8::Decoder decoder;
+  size_t length = 0;
+  char32_t value = utf8::kMore;
+  while (value == utf8::kMore && text[length] != '\0') {
+    value = decoder.add(static_cast<unsigned char>(text[length++]));
+  }
+  return {value == utf8::kMore ? (length == 0 ? 0 : utf8::kInvalid) : value, length};
+}
+
 }  // namespace
 
 void wrap(const char *text, int columns, std::string &rows) {
@@ -214,6 +232,40 @@ void LineFrontend::appendWrapped(const char *cp437) {
 void LineFrontend::say(const char *text) {
   appendWrapped(text);
   pending_ += '\n';
+}
+
+void LineFrontend::sayAsFiled(const char *cp437, const char *filed) {
+  endOpenLine();
+  wrap(cp437, columnsOf(out_), rows_);
+  appendAsFiled(rows_.c_str(), cp437, filed);
+  pending_ += '\n';
+}
+
+// The wrapped `rows` of `cp437`, each character as `filed` has it where the screen's code page
+// lacks it and the locale can show it, else as append() writes it. The rows hold the text's
+// characters in order, less the blanks at each break and with the indent behind each line end,
+// so the two texts are walked beside them.
+void LineFrontend::appendAsFiled(const char *rows, const char *cp437, const char *filed) {
+  const unsigned char *source = reinterpret_cast<const unsigned char *>(cp437);
+  for (const char *r = rows; *r != '\0'; ++r) {
+    if (*r == '\n') {
+      pending_ += '\n';
+      while (r[1] == ' ') pending_ += *++r;
+      for (; *source == ' '; ++source) filed += firstCharacter(filed).length;
+      continue;
+    }
+    const Character character = firstCharacter(filed);
+    // Below 0xA0 a character is ASCII, which the code page has, or a control, which only its
+    // safe glyph may show.
+    const bool lacking = character.value >= 0xA0 && character.value != utf8::kInvalid &&
+                         cp437ToUnicode(*source) != character.value;
+    if (!lacking || !writer_.appendCharacter(pending_, filed, character.length)) {
+      const char one[2] = {static_cast<char>(*source), '\0'};
+      append(one);
+    }
+    filed += character.length;
+    ++source;
+  }
 }
 
 void LineFrontend::ask(const char *prompt) {

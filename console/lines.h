@@ -29,10 +29,12 @@ class LineFrontend : public Frontend {
   void say(const char *text) override;
   void ask(const char *prompt) override;
   void echo(const char *key) override;
+  void sayAsFiled(const char *cp437, const char *filed) override;
 
  private:
   void append(const char *cp437);
   void appendWrapped(const char *cp437);
+  void appendAsFiled(const char *rows, const char *cp437, const char *filed);
   void endOpenLine();
   void openPrompt();
   void closePrompt();

@@ -17,9 +17,9 @@ namespace {
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
-// Converts one character; '?' where the character set has no form for it, or only one that a
+// Converts one character; false where the character set has no form for it, or only one that a
 // terminal would take for a control.
-void appendConverted(std::string &out, iconv_t converter, const char *utf8, size_t length) {
+bool convertOne(std::string &out, iconv_t converter, const char *utf8, size_t length) {
   char buffer[16];
   char *in = const_cast<char *>(utf8);
   char *result = buffer;
@@ -28,10 +28,15 @@ void appendConverted(std::string &out, iconv_t converter, const char *utf8, size
   iconv(converter, nullptr, nullptr, nullptr, nullptr);
   if (iconv(converter, &in, &inLeft, &result, &outLeft) == static_cast<size_t>(-1) ||
       isEightBitControl(buffer, static_cast<size_t>(result - buffer))) {
-    out += '?';
-    return;
+    return false;
   }
   out.append(buffer, result - buffer);
+  return true;
+}
+
+// The same with '?' for a character that has no form.
+void appendConverted(std::string &out, iconv_t converter, const char *utf8, size_t length) {
+  if (!convertOne(out, converter, utf8, length)) out += '?';
 }
 
 }  // namespace
@@ -52,7 +57,8 @@ bool isEightBitControl(const char *bytes, size_t length) {
 GlyphWriter::GlyphWriter() : GlyphWriter(nl_langinfo(CODESET)) {}
 
 GlyphWriter::GlyphWriter(const char *charset)
-    : converter_(writesUtf8(charset) ? kNoConverter : iconv_open(charset, "UTF-8")) {
+    : converter_(writesUtf8(charset) ? kNoConverter : iconv_open(charset, "UTF-8")),
+      utf8_(std::strcmp(charset, "UTF-8") == 0) {
   for (int byte = 0; byte < 256; ++byte) {
     std::string utf8;
     appendUtf8(utf8, cp437ToUnicode(static_cast<unsigned char>(byte)));
@@ -70,6 +76,13 @@ std::string GlyphWriter::glyphs(const char *cp437) const {
   appendGlyphs(out, reinterpret_cast<const unsigned char *>(cp437),
                static_cast<int>(std::strlen(cp437)));
   return out;
+}
+
+bool GlyphWriter::appendCharacter(std::string &out, const char *utf8, size_t length) const {
+  if (converter_ != kNoConverter) return convertOne(out, converter_, utf8, length);
+  if (!utf8_) return false;
+  out.append(utf8, length);
+  return true;
 }
 
 size_t GlyphWriter::roomToAppend(int count) const {

@@ -23,6 +23,9 @@ class GlyphWriter {
   GlyphWriter &operator=(const GlyphWriter &) = delete;
 
   std::string encode(const std::string &utf8Row) const;
+  // Appends the UTF-8 character of `length` bytes at `utf8` in the locale's character set;
+  // false, appending nothing, where that set has no form for it (ASCII has none beyond it).
+  bool appendCharacter(std::string &out, const char *utf8, size_t length) const;
   // The bytes that show the glyph of a CP437 byte, looked up in a table made once.
   const std::string &glyph(unsigned char byte) const { return glyphs_[byte]; }
   // The glyphs of a CP437 text.
@@ -35,6 +38,7 @@ class GlyphWriter {
 
  private:
   iconv_t converter_;  // (iconv_t)-1: UTF-8 is written as it is
+  bool utf8_;          // the locale's character set is UTF-8 itself, not ASCII
   std::string glyphs_[256];
   size_t longest_ = 0;  // bytes of the longest glyph
 };

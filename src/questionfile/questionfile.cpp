@@ -179,6 +179,18 @@ bool openquestion(Tquestionfile *file, int n) {
   return openround(*file, offset, blocks.start[block + 1], blocks.digest[block]);
 }
 
+bool openquestionbytes(Tquestionfile *file, int n) {
+  if (!openquestion(file, n)) return false;
+  file->round.decode = false;
+  return true;
+}
+
+long long nextbytes(Tquestionfile *file, char *text, size_t keep) {
+  const long long length = readline(file->round, text, keep);
+  file->roundended = length < 0;
+  return length;
+}
+
 long long nextline(Tquestionfile *file, char *text) {
   const long long length = readline(file->round, text, kMaxLineLength);
   file->roundended = length < 0;

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 
+#include "console/console.h"
 #include "src/questionfile/fieldrule.h"
 #include "src/questionfile/questionfile.h"
 #include "src/quiz/scoring.h"
@@ -107,6 +108,40 @@ void loadanswers(Tquestionfile *dat, Tquestion &help) {
 
 }  // namespace
 
+namespace {
+
+char filedline[kFiledLine];
+
+void nextfiled(Tquestionfile *dat) {
+  nextbytes(dat, filedline, kFiledLine - 3);
+}
+
+// Reads question `nr`'s block again as it stands, line for line as loadanswers reads it, into
+// `texts`; false where the block cannot be read as checked.
+bool loadfiledtexts(Tquestionfile *dat, int nr, Tfiledtexts &texts) {
+  if (!openquestionbytes(dat, nr)) return false;
+  nextfiled(dat);
+  strcopyp(filedline, texts.quest, 1, '\n');
+  int k = 0;
+  nextfiled(dat);
+  bool more = !atendoffile(dat);
+  while (more) {
+    if (filedline[0] == '!') {
+      strcopyp(filedline, texts.answer[k], 1, '\n');
+      nextfiled(dat);
+    }
+    nextfiled(dat);
+    more = !atendoffile(dat);
+    ++k;
+    if (!more || filedline[0] == '\0' || k == kMaxAnswers) break;
+  }
+  return closequestion(dat);
+}
+
+}  // namespace
+
+Tfiledtexts filedtexts;
+
 int random(int n) {
   return static_cast<int32_t>(draw()) * n / 32768;
 }
@@ -148,5 +183,11 @@ Tquestion selectrandomq(Tquestionfile *dat) {
   strcopyp(line, help.quest, 1, '\n');
   loadanswers(dat, help);
   if (!closequestion(dat)) ENDE = 1;
+  filedtexts.quest[0] = '\0';
+  for (char *answer : filedtexts.answer) answer[0] = '\0';
+  if (ENDE == 0 && console::tellsItems() && readasutf8(dat) &&
+      !loadfiledtexts(dat, nr, filedtexts)) {
+    ENDE = 1;
+  }
   return help;
 }

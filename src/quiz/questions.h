@@ -20,6 +20,16 @@ void setQNR(Tquestionfile *dat);
 // An unasked question; sets ENDE when none is left, or when its block cannot be read as it was
 // checked (readresult(dat) tells which).
 Tquestion selectrandomq(Tquestionfile *dat);
+
+// The texts of the round's question and answers as a UTF-8 file has them, for the line mode,
+// which can write what the screen's code page lacks; one character for each byte of the
+// record's texts. Empty where the file is not UTF-8 or no front end tells the items.
+constexpr int kFiledLine = 4 * kMaxLineLength + 3;
+struct Tfiledtexts {
+  char quest[kFiledLine];
+  char answer[kMaxAnswers + 1][kFiledLine];
+};
+extern Tfiledtexts filedtexts;
 // A random number in 0 .. n-1, by the quiz's own generator; an overload beside the C library's
 // random(), which it leaves alone.
 int random(int n);

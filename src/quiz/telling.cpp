@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "src/quiz/questions.h"
 #include "src/quiz/scoring.h"
 #include "src/quiz/strings.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 const char kPress[] = "dr\201cken";  // "drücken" in CP437
 const char kKeys[] = " f\201r die Antwort, w wiederholt die Frage, s Stand, h Hilfe, 0 beendet.";
+const char kNoLead[] = "Noch keine Klasse vorne.";
 const char kConfirm[] = "Wirklich beenden? 0 beendet, jede andere Taste spielt weiter. ";
 // A class's name, which ends in its field.
 constexpr int kNameBytes = sizeof(Tklasse::klasse);
@@ -47,10 +49,12 @@ void sayquestion(const Tquestion &q, int answers) {
   char line[sizeof(MIDSTRING) + 16];
   std::snprintf(line, sizeof line, "Frage %d von %d", NROQ + 1, QNR);
   console::say(line);
-  console::say(q.quest);
+  console::sayAsFiled(q.quest, filedtexts.quest);
   for (int i = 0; i < answers; ++i) {
     std::snprintf(line, sizeof line, " %d) %s", i + 1, q.answer[i].answ);
-    console::say(line);
+    char filed[kFiledLine + 16];
+    std::snprintf(filed, sizeof filed, " %d) %s", i + 1, filedtexts.answer[i]);
+    console::sayAsFiled(line, filed);
   }
 }
 
@@ -187,7 +191,10 @@ void saystanding(const Tklasse *list) {
   const int count = leaders(list, lead);
   const int percent = share(list[0].bewert);
   char line[64 + kMaxClasses * (kClassNameLength + 6)];
-  if (count == 1) {
+  if (list[0].bewert <= 0) {
+    // Classes with 0 % each are no lead.
+    std::snprintf(line, sizeof line, "%s", kNoLead);
+  } else if (count == 1) {
     std::snprintf(line, sizeof line, "Vorne: %.*s mit %d %%", kNameBytes, lead[0]->klasse, percent);
   } else if (count <= kNamedLeaders) {
     int length = std::snprintf(line, sizeof line, "Vorne: ");

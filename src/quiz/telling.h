@@ -18,7 +18,7 @@ bool tellend(const Tquestion &q, int answers);
 // An answer's key taken, which ends the prompt's line.
 void tellkeytaken(char key);
 
-// After an answer: the class or classes in the lead, with their share.
+// After an answer: the class or classes in the lead, with their share, once a class has points.
 void saystanding(const Tklasse *list);
 // At the end: the results, one class a line, and the verdict.
 void sayresults(const Tklasse *list);

@@ -4,8 +4,10 @@
 // own (a stream opened per round) as well as operator new.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "console/lines.h"
@@ -69,6 +71,9 @@ class CountingFrontend : public console::Frontend {
   void say(const char *text) override { shown_.say(text); }
   void ask(const char *prompt) override { shown_.ask(prompt); }
   void echo(const char *key) override { shown_.echo(key); }
+  void sayAsFiled(const char *cp437, const char *filed) override {
+    shown_.sayAsFiled(cp437, filed);
+  }
 
   static constexpr int kMostWaits = 600;
   unsigned long counts[kMostWaits] = {};
@@ -79,13 +84,14 @@ class CountingFrontend : public console::Frontend {
 };
 
 // `questions` questions of 7 answers, each with its own number of classes and text lengths, so
-// that no round's text is the largest seen before it.
-std::string quiz(int questions) {
+// that no round's text is the largest seen before it; `mark` in every text.
+std::string quiz(int questions, const std::string &mark = "") {
   std::string text = "Alpha;Beta;Gamma;Delta;Epsilon;Zeta;Eta;Theta\n";
   for (int q = 0; q < questions; ++q) {
-    text += "?Frage " + std::to_string(q) + std::string(static_cast<size_t>(q % 300), 'x') + "\n";
+    text += "?Frage " + mark + std::to_string(q) + std::string(static_cast<size_t>(q % 300), 'x') +
+            "\n";
     for (int a = 0; a < 7; ++a) {
-      text += "!Antwort " + std::string(static_cast<size_t>((q * 7 + a) % 200), 'y') + "\n";
+      text += "!Antwort " + mark + std::string(static_cast<size_t>((q * 7 + a) % 200), 'y') + "\n";
       for (int n = 0; n <= (q + a) % 29; ++n) text += (n ? ";" : "") + std::string("Beta");
       text += "\n";
     }
@@ -99,9 +105,9 @@ struct Played {
   unsigned long inRounds;  // from the first wait to the last
 };
 
-Played playCounted(console::Frontend &shown, int questions) {
+Played playCounted(console::Frontend &shown, int questions, const std::string &mark = "") {
   harness::ScratchFolder folder;
-  folder.write("typwahl.dat", quiz(questions));
+  folder.write("typwahl.dat", quiz(questions, mark));
   CountingFrontend counting(shown);
   EXPECT_EQ(0, harness::runQuiz(counting, 7));
   return {counting.waits, counting.counts[counting.waits - 1] - counting.counts[0]};
@@ -142,6 +148,33 @@ TEST(Allocation, NoRoundOfThePlainOrTheLineFrontEndAsksForMemory) {
   std::fclose(keys);
   std::fclose(out);
   std::fclose(errors);
+}
+
+// A UTF-8 file read again as it stands each round, its characters beyond the screen's code
+// page written as the file has them.
+TEST(Allocation, NoRoundOfTheLineFrontEndAsksForMemoryWritingAUtf8FilesCharacters) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(nullptr, std::setlocale(LC_ALL, "C.UTF-8"));
+  std::FILE *keys = std::tmpfile();
+  std::FILE *out = std::tmpfile();
+  std::FILE *errors = std::tmpfile();
+  ASSERT_NE(nullptr, keys);
+  for (int i = 0; i < 500; ++i) std::fputc('1', keys);
+  std::rewind(keys);
+  {
+    console::LineFrontend lineByLine(keys, out, errors);
+    Played played = playCounted(lineByLine, 500, "€ → 😀 ä ");
+    EXPECT_EQ(500, played.waits);
+    EXPECT_EQ(0u, played.inRounds);
+  }
+  std::rewind(out);
+  char head[4096] = {};
+  EXPECT_LT(0u, std::fread(head, 1, sizeof head - 1, out));
+  EXPECT_NE(nullptr, std::strstr(head, "Frage € → 😀 ä ")) << head;
+  std::fclose(keys);
+  std::fclose(out);
+  std::fclose(errors);
+  std::setlocale(LC_ALL, saved.c_str());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -131,6 +132,15 @@ class PtyRun {
     }
   }
 
+  // Types each key, all its bytes at once, when the program waits for it.
+  void typeWholeKeys(const std::vector<std::string> &keys) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (!waitFor(" (0 beendet): ", static_cast<int>(i) + 1)) return;
+      ASSERT_EQ(static_cast<ssize_t>(keys[i].size()),
+                write(master_, keys[i].data(), keys[i].size()));
+    }
+  }
+
   void send(int signal) { kill(pid_, signal); }
 
   // Reads to the end and reaps the program.
@@ -139,6 +149,8 @@ class PtyRun {
     while (!ended_ && std::chrono::steady_clock::now() < deadline) readSome(100);
     termios after;
     settingsKept_ = tcgetattr(master_, &after) == 0 && sameSettings(before_, after);
+    // Still waiting for a key after all that time: a fault, which must fail, not hang.
+    if (!ended_) kill(pid_, SIGKILL);
     if (waitpid(pid_, &status_, 0) != pid_) status_ = -2;
   }
 
@@ -347,6 +359,68 @@ TEST(LinesProgram, ThroughAPipeTheKeysSayAgainAndOnly00Ends) {
           << played.out;
     }
   }
+}
+
+// A UTF-8 file's characters that the screen's code page lacks: the line mode writes them as the
+// file has them where the locale shows them, the C locale and plain mode keep the stand-ins.
+TEST(LinesProgram, ThroughAPipeTheFilesCharactersShowWhereTheLocaleHasThem) {
+  const std::string quiz = "Nord;Ost\n?Kostet 5 € → viel ≠ wenig?\n!Ja, 3 €\nNord\n!Nein\nOst\n";
+  struct Case {
+    const char *locale;
+    const char *arguments;
+    const char *told;
+  } cases[] = {
+      {"C.UTF-8", "--lines", "\nKostet 5 € → viel ≠ wenig?\n 1) Ja, 3 €\n 2) Nein\n"},
+      {"C", "--lines", "\nKostet 5 ¿ ¿ viel ¿ wenig?\n 1) Ja, 3 ¿\n 2) Nein\n"},
+      {"C.UTF-8", "", "Kostet 5 ¿ ¿ viel ¿ wenig?"},
+  };
+  for (const Case &c : cases) {
+    PipeRun played = throughPipe(quiz, "1", c.arguments, c.locale);
+    EXPECT_EQ(0, WEXITSTATUS(played.status)) << c.locale << " " << c.arguments;
+    EXPECT_NE(std::string::npos, played.out.find(c.told)) << c.locale << " " << c.arguments << "\n"
+                                                          << played.out;
+    if (*c.arguments == '\0') EXPECT_EQ(std::string::npos, played.out.find("€"));
+  }
+}
+
+// At a terminal such characters are wrapped as the screen's characters are, one column each,
+// an answer's continuation under its text.
+TEST(LinesProgram, AtATerminalTheFilesCharactersAreWrappedOneColumnEach) {
+  std::string question = "Kostet";
+  for (int i = 0; i < 20; ++i) question += " 10€";
+  question += " → viel?";
+  std::string answer = " 1)";
+  for (int i = 0; i < 30; ++i) answer += " 3€";
+  const std::string quiz = "K\n?" + question + "\n!" + answer.substr(4) + "\nK\n";
+  for (const char *locale : {"C.UTF-8", "C"}) {
+    const std::string euro = std::strcmp(locale, "C") == 0 ? "¿" : "€";
+    const std::string arrow = std::strcmp(locale, "C") == 0 ? "¿" : "→";
+    std::string rows = "Kostet";
+    for (int i = 0; i < 18; ++i) rows += " 10" + euro;
+    rows += "\r\n10" + euro + " 10" + euro + " " + arrow + " viel?\r\n 1)";
+    for (int i = 0; i < 25; ++i) rows += " 3" + euro;
+    rows += "\r\n   ";
+    for (int i = 0; i < 5; ++i) rows += " 3" + euro;
+    PtyRun terminal(quiz, {std::string("LC_ALL=") + locale, "TERM=xterm"}, {"--lines"});
+    terminal.typeKeys("1");
+    terminal.finish();
+    EXPECT_NE(std::string::npos, terminal.out().find("\r\n" + rows + "\r\n")) << locale << "\n"
+                                                                              << terminal.out();
+  }
+}
+
+// A key that sends a character of several bytes is one key that is no answer: one hint.
+TEST(LinesProgram, AtATerminalAKeyOfSeveralBytesGetsOneHint) {
+  PtyRun terminal("K\n?Frage\n!Ja\nK\n", {"LC_ALL=C.UTF-8", "TERM=xterm"}, {"--lines"});
+  terminal.typeWholeKeys({"€", "😀", "ä", "1"});
+  terminal.finish();
+  const std::string &out = terminal.out();
+  int hints = 0;
+  const std::string hint = "Bitte 1 drücken, 0 beendet.";
+  for (size_t at = out.find(hint); at != std::string::npos; at = out.find(hint, at + 1)) ++hints;
+  EXPECT_EQ(3, hints) << out;
+  EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0) << out;
+  EXPECT_NE(std::string::npos, out.find(" (0 beendet): 1\r\nVorne: K mit 100 %")) << out;
 }
 
 struct Environment {

@@ -408,6 +408,31 @@ TEST(GlyphWriter, ReplacesWhatTheCharacterSetCannotShow) {
   EXPECT_EQ("ä ☺", console::GlyphWriter("UTF-8").encode("ä ☺"));
 }
 
+// One character of a file's text, where the character set has a form for it; nothing where it
+// has none or only one that a terminal takes for a control.
+TEST(GlyphWriter, WritesOneCharacterOnlyWhereTheCharacterSetHasIt) {
+  struct Case {
+    const char *charset;
+    const char *character;
+    const char *written;  // null: none
+  } cases[] = {
+      {"UTF-8", "€", "€"},
+      {"UTF-8", "😀", "😀"},
+      {"ISO-8859-15", "€", "\xa4"},
+      {"ISO-8859-1", "€", nullptr},
+      {"KOI8-R", "⌡", nullptr},  // at 0x9B, CSI to an 8-bit terminal
+      {"ANSI_X3.4-1968", "€", nullptr},
+      {"ANSI_X3.4-1968", "ä", nullptr},
+  };
+  for (const Case &c : cases) {
+    std::string out = "x";
+    const bool written =
+        console::GlyphWriter(c.charset).appendCharacter(out, c.character, std::strlen(c.character));
+    EXPECT_EQ(c.written != nullptr, written) << c.charset << " " << c.character;
+    EXPECT_EQ(std::string("x") + (c.written ? c.written : ""), out) << c.charset;
+  }
+}
+
 TEST(GlyphWriter, WritesUtf8InTheCLocale) {
   const std::string saved = std::setlocale(LC_ALL, nullptr);
   std::setlocale(LC_ALL, "C");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ class Recorder : public console::LineFrontend {
   void say(const char *text) override {
     said_.push_back(text);
     LineFrontend::say(text);
+  }
+  void sayAsFiled(const char *cp437, const char *filed) override {
+    said_.push_back(cp437);
+    LineFrontend::sayAsFiled(cp437, filed);
   }
 
   std::vector<Moment> moments;
@@ -211,14 +216,17 @@ TEST(LineMode, TheLeadAndTheVerdictNameTiedClassesTogether) {
        "1",
        {"Vorne: 4 Klassen mit je 100 %", "Ihr Typ: V, W, X und Y (je 100 %)"}},
       // An answer that credits no class: nobody leads yet, and there is no type.
-      {"no points", "X;Y\n?F\n!x\nniemand\n", "1", {"Vorne: X und Y mit je 0 %"}},
+      {"no points", "X;Y\n?F\n!x\nniemand\n", "1", {"Noch keine Klasse vorne."}},
   };
   for (const Case &c : cases) {
     Told told = tell(c.file, c.keys);
     std::vector<std::string> lines;
     for (const Moment &moment : told.moments) {
       for (const std::string &line : moment.said) {
-        if (line.rfind("Vorne: ", 0) == 0 || line.rfind("Ihr Typ: ", 0) == 0) lines.push_back(line);
+        if (line.rfind("Vorne", 0) == 0 || line.rfind("Ihr Typ: ", 0) == 0 ||
+            line.rfind("Noch keine", 0) == 0) {
+          lines.push_back(line);
+        }
       }
     }
     EXPECT_EQ(c.lines, lines) << c.what;
@@ -269,6 +277,34 @@ TEST(LineMode, NoByteOfTheFileActsOnTheTerminal) {
   }
   // The tab shows as the screen shows it, a blank; the escape byte as its glyph.
   EXPECT_NE(std::string::npos, told.out.find("\nFrage←[31m mit•Farbe\n"));
+}
+
+// A UTF-8 file's characters that the screen's code page lacks are said as the file has them
+// where the locale shows them, else as the screen's stand-ins; a control keeps its safe glyph.
+TEST(LineMode, SaysTheCharactersTheScreenLacksAsTheFileHasThem) {
+  const char kFile[] = "Nord;Ost\n?Kostet 5 € → viel\x1b\u0085?\n!Ja ≠ süß\nNord\n!Nein\nOst\n";
+  struct Case {
+    const char *locale;
+    const char *question;
+    const char *answer;
+  } cases[] = {
+      {"C.UTF-8", "\nKostet 5 € → viel←¿?\n", "\n 1) Ja ≠ süß\n"},
+      // ASCII: the glyphs in UTF-8, as ever, and the stand-ins for what the code page lacks.
+      {"C", "\nKostet 5 ¿ ¿ viel←¿?\n", "\n 1) Ja ¿ süß\n"},
+  };
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  for (const Case &c : cases) {
+    ASSERT_NE(nullptr, std::setlocale(LC_ALL, c.locale));
+    Told told = tell(kFile, "w1");
+    EXPECT_EQ(0, told.status) << c.locale;
+    // Said twice: first and again on the key w.
+    for (const char *item : {c.question, c.answer}) {
+      const size_t first = told.out.find(item);
+      EXPECT_NE(std::string::npos, first) << c.locale << " " << item << " in\n" << told.out;
+      EXPECT_NE(std::string::npos, told.out.find(item, first + 1)) << c.locale << " " << item;
+    }
+  }
+  std::setlocale(LC_ALL, saved.c_str());
 }
 
 // The entries of the results screen, in the order a person reads them: down each column, then
