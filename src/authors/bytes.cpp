@@ -257,10 +257,6 @@ void takeother(Bytes &b, unsigned char byte, unsigned char after) {
   b.before = byte;
 }
 
-bool printable(unsigned char byte) {
-  return byte >= 0x20 && byte < 0x7F;
-}
-
 void takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     const unsigned char byte = bytes[i];
@@ -286,25 +282,6 @@ void takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
     if (byte == '\r') continue;
     if (byte == '\n') {
       endline(b);
-      // The empty lines that follow change nothing but the count.
-      const unsigned char *rest = bytes + i + 1;
-      const long empty =
-          std::find_if_not(rest, bytes + length, [](unsigned char c) { return c == '\n'; }) - rest;
-      if (empty > 0) {
-        b.line += empty;
-        lookatline(b);
-        i += static_cast<size_t>(empty);
-      }
-      continue;
-    }
-    // Printable ASCII between characters, most of a file, changes nothing but the column.
-    const bool between = !(b.utf8 ? b.decoder.inside() : b.lineDecoder.inside());
-    if (printable(byte) && between && b.markLine == 0) {
-      const unsigned char *end = std::find_if_not(bytes + i, bytes + length, printable);
-      b.column += end - (bytes + i);
-      b.atStart = false;
-      b.before = end[-1];
-      i = static_cast<size_t>(end - bytes) - 1;
       continue;
     }
     if (b.utf8) {
