@@ -70,23 +70,8 @@ struct Lines {
   std::vector<size_t> strays;          // answer lines out of every block's reach, the first ones
   size_t moreStrays = 0;               // and how many beyond those
 
-  // Keeps line index `i`. The lines let go are taken again, with their rooms: a block's lines
-  // come and go by the thousand.
-  void keep(size_t i, const char *text) {
-    if (spare_.empty()) {
-      kept.emplace(i, text);
-      return;
-    }
-    auto node = std::move(spare_.back());
-    spare_.pop_back();
-    node.key() = i;
-    node.mapped().assign(text);
-    kept.insert(std::move(node));
-  }
-  void letgo(size_t i) {
-    auto node = kept.extract(i);
-    if (!node.empty()) spare_.push_back(std::move(node));
-  }
+  void keep(size_t i, const char *text) { kept.emplace(i, text); }
+  void letgo(size_t i) { kept.erase(i); }
 
   // The text of line index `i`; empty for a line not kept.
   const std::string &operator[](size_t i) const {
@@ -94,9 +79,6 @@ struct Lines {
     auto found = kept.find(i);
     return found == kept.end() ? none : found->second;
   }
-
- private:
-  std::vector<std::map<size_t, std::string>::node_type> spare_;
 };
 
 // Line indexes, each once, in order. They come nearly in order: most go at the end.
