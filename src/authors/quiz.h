@@ -118,14 +118,7 @@ struct Quiz {
   std::vector<UnmarkedRun> unmarked;  // the first ones
   std::vector<ClassName> classes;
   std::vector<Question> questions;
-  LineSet inQuestion;  // the line indexes read as part of a question block
-  // The classes that a name can credit (strcompare's rule), found a byte of the name at a
-  // time: for each place in a kept class name and each byte there, the classes whose kept name
-  // has that byte there or has ended before; and for each length of a name, the classes whose
-  // kept name is no longer.
-  std::vector<uint64_t> byPlace;  // kClassNameLength rows of 256
-  uint64_t upToLength[kClassNameLength + 1] = {};
-  size_t longest = 0;                           // the longest kept name
+  LineSet inQuestion;                           // the line indexes read as part of a question block
   Span spans[kMaxAnswers][kMaxNamesPerAnswer];  // of the question being checked, by slot
 };
 
