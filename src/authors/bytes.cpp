@@ -132,18 +132,17 @@ void takecontrol(Bytes &b, char32_t c) {
   if (!b.lineShown || b.controlSeen || b.column > kMaxLineLength) return;
   if (b.line == 1 && c == '\t') return;
   b.controlSeen = true;
+  // The byte itself stands in the text: the report's safe form shows it as its escape.
+  const std::string byte(1, static_cast<char>(c));
   std::string text;
   if (c == 0) {
-    text =
-        "ein Nullbyte (\\x00): der Text endet f\xC3\xBCr das Programm hier, der Rest der "
-        "Zeile wird nicht angezeigt";
+    text = "ein Nullbyte (" + byte +
+           "): der Text endet f\xC3\xBCr das Programm hier, der Rest der Zeile wird nicht "
+           "angezeigt";
   } else if (c == '\t') {
-    text = "der Tabulator (\\x09) wird als Leerzeichen angezeigt";
+    text = "der Tabulator (" + byte + ") wird als Leerzeichen angezeigt";
   } else {
-    char code[8];
-    std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned>(c));
-    text = std::string("das Steuerzeichen ") + code + " wird als " +
-           quoted(std::string(1, static_cast<char>(c))) + " angezeigt";
+    text = "das Steuerzeichen " + byte + " wird als " + quoted(byte) + " angezeigt";
   }
   b.findings->warnat(b.line, columnof(b.column), "steuerzeichen", text);
 }
@@ -346,7 +345,7 @@ bool checkbytes(int fd, bool utf8, const std::vector<long> &shown, const std::ve
     // The line the Ctrl-Z stands in is lost from there on, and every line after it.
     const long lines = b.lostLines + (b.lineStart ? 0 : 1);
     findings.warnat(b.ctrlZLine, columnof(b.ctrlZColumn), "strg-z",
-                    "ein Strg-Z (\\x1A) beendet hier die Datei f\xC3\xBCr das Programm: " +
+                    "ein Strg-Z (\x1A) beendet hier die Datei f\xC3\xBCr das Programm: " +
                         number(lines, "Zeile", "Zeilen") + " danach mit " +
                         number(b.lostQuestions, "Frage", "Fragen") + " werden nie gelesen");
   }
