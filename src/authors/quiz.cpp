@@ -54,14 +54,7 @@ void loadslots(Quiz &quiz, size_t at, std::vector<Answer> &slots) {
       ++i;
       if (i < count) quiz.inQuestion.insert(i);
       slot.classLine = static_cast<long>(i + 1);
-      const std::string &classText = quiz.lines[i];
-      slot.classText = classText;
-      Span *spans = quiz.spans[slots.size() - 1];
-      slot.spans = spans;
-      splitfields(classText.c_str(), kMaxNamesPerAnswer, [&](const char *field, int length) {
-        spans[slot.count++] = {static_cast<uint16_t>(field - classText.c_str()),
-                               static_cast<uint16_t>(length)};
-      });
+      slot.classText = quiz.lines[i];
       slot.atEnd = i >= count;
     }
     ++i;
@@ -103,15 +96,16 @@ void loadquestion(Quiz &quiz, size_t at, QuizListener &listener) {
   question.startsInClassLine = quiz.inQuestion.count(at) > 0;
   loadslots(quiz, at, question.slots);
   for (Answer &answer : question.slots) {
-    answer.takers.resize(answer.count);
-    for (size_t n = 0; n < answer.count; ++n) answer.takers[n] = takersof(quiz, answer.view(n));
+    uint64_t takers[kMaxNamesPerAnswer];
+    const int count = eachname(answer, [&, n = 0](std::string_view name, int) mutable {
+      takers[n++] = takersof(quiz, name);
+    });
+    answer.takers.assign(takers, takers + count);
   }
   listener.question(quiz, question);
   // What stays is what the checks of the whole file need: lines, and the classes credited.
   for (Answer &answer : question.slots) {
     answer.text = answer.classText = {};
-    answer.spans = nullptr;
-    answer.count = 0;
   }
   quiz.questions.push_back(std::move(question));
 }

@@ -16,28 +16,19 @@
 #include "src/authors/blocklines.h"
 #include "src/authors/faults.h"
 #include "src/authors/findings.h"
+#include "src/questionfile/fieldrule.h"
 #include "src/questionfile/linerules.h"
 #include "src/records.h"
 
 namespace authors {
 
-// Start and length of a name in its class line.
-using Span = std::pair<uint16_t, uint16_t>;
-
 struct Answer {
   long line = 0;       // the answer line; 0 for a slot that the loader passes without an answer
   long classLine = 0;  // the line below the answer line
   // While the question is checked, and only then: its lines are kept as long, and these are
-  // views of them. The class line once, and where each name stands in it: a file of the
-  // largest size holds 100,000 names.
+  // views of them.
   std::string_view text;  // without its '!'
   std::string_view classText;
-  const Span *spans = nullptr;  // in Quiz::spans
-  size_t count = 0;
-  std::string_view view(size_t n) const {
-    return classText.substr(spans[n].first, spans[n].second);
-  }
-  int column(size_t n) const { return spans[n].first + 1; }
   std::vector<uint64_t> takers;  // for each name, the classes whose row it can credit, a bit each
   bool atEnd = false;            // the file ended where the class line belongs
 };
@@ -118,8 +109,7 @@ struct Quiz {
   std::vector<UnmarkedRun> unmarked;  // the first ones
   std::vector<ClassName> classes;
   std::vector<Question> questions;
-  LineSet inQuestion;                           // the line indexes read as part of a question block
-  Span spans[kMaxAnswers][kMaxNamesPerAnswer];  // of the question being checked, by slot
+  LineSet inQuestion;  // the line indexes read as part of a question block
 };
 
 // What the reading hands on as it goes, so that a question is checked while its lines are
@@ -142,6 +132,18 @@ class QuizListener {
 // error.
 bool readlines(Tblocklines &reader, Quiz &quiz, QuizListener &listener, Tfilecheck &check,
                FaultContext &faults);
+
+// Hands each name of the answer's class line to `take(name, column)`, split as the program
+// splits it, while the question is checked; returns how many.
+template <typename Take>
+int eachname(const Answer &answer, Take take) {
+  const std::string_view line = answer.classText;
+  if (line.data() == nullptr) return 0;  // no answer, or its question checked already
+  return splitfields(line.data(), kMaxNamesPerAnswer, [&](const char *field, int length) {
+    take(std::string_view(field, static_cast<size_t>(length)),
+         static_cast<int>(field - line.data()) + 1);
+  });
+}
 
 // The fields of a ';'-separated line by the program's splitting rule, at most `most`.
 std::vector<std::string> fields(const std::string &text, int most);
