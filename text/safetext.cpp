@@ -65,6 +65,9 @@ std::string safeText(std::string_view bytes) {
       // The first byte is no UTF-8; the ones after it are looked at afresh.
       appendEscaped(out, "\\x%02X", static_cast<unsigned char>(bytes[start]));
       i = start;
+    } else if (character == '\\') {
+      // Doubled, so that a typed "\x1B" never reads as the escape of a real ESC.
+      out += "\\\\";
     } else if (!isControlCharacter(character)) {
       out.append(bytes, start, i + 1 - start);
     } else if (character < 0x80) {
@@ -87,12 +90,14 @@ std::string safeName(std::string_view bytes) {
 }
 
 std::string shortenMiddle(std::string_view utf8, size_t width) {
-  // The pieces that must stay whole: a character, or an escape of the safe form.
+  // The pieces that must stay whole: a character, or an escape of the safe form (a doubled
+  // backslash among them).
   std::vector<std::string_view> pieces;
   for (size_t i = 0; i < utf8.size();) {
     size_t length = utf8::sequenceLength(static_cast<unsigned char>(utf8[i]));
-    if (utf8[i] == '\\' && i + 1 < utf8.size() && (utf8[i + 1] == 'x' || utf8[i + 1] == 'u')) {
-      length = utf8[i + 1] == 'x' ? 4 : 6;
+    if (utf8[i] == '\\' && i + 1 < utf8.size()) {
+      const char kind = utf8[i + 1];
+      length = kind == 'x' ? 4 : kind == 'u' ? 6 : 2;  // else a doubled backslash
     }
     length = std::min(length, utf8.size() - i);
     pieces.push_back(utf8.substr(i, length));

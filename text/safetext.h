@@ -11,7 +11,8 @@ namespace console {
 
 // `bytes` as UTF-8 that can be printed: each UTF-8 character as it is, except a control, which
 // is shown as \xNN (C0 and DEL) or \uNNNN (C1 and the bidirectional controls); a byte that is no
-// part of a UTF-8 character is shown as \xNN. A line end is escaped too, so that one name can
+// part of a UTF-8 character is shown as \xNN, and a backslash as \\, so that a typed escape
+// and the control it names print differently. A line end is escaped too, so that one name can
 // never start a new line of output.
 std::string safeText(std::string_view bytes);
 

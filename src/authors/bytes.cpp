@@ -132,18 +132,17 @@ void takecontrol(Bytes &b, char32_t c) {
   if (!b.lineShown || b.controlSeen || b.column > kMaxLineLength) return;
   if (b.line == 1 && c == '\t') return;
   b.controlSeen = true;
+  // The byte itself stands in the text: the report's safe form shows it as its escape.
+  const std::string byte(1, static_cast<char>(c));
   std::string text;
   if (c == 0) {
-    text =
-        "ein Nullbyte (\\x00): der Text endet f\xC3\xBCr das Programm hier, der Rest der "
-        "Zeile wird nicht angezeigt";
+    text = "ein Nullbyte (" + byte +
+           "): der Text endet f\xC3\xBCr das Programm hier, der Rest der Zeile wird nicht "
+           "angezeigt";
   } else if (c == '\t') {
-    text = "der Tabulator (\\x09) wird als Leerzeichen angezeigt";
+    text = "der Tabulator (" + byte + ") wird als Leerzeichen angezeigt";
   } else {
-    char code[8];
-    std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned>(c));
-    text = std::string("das Steuerzeichen ") + code + " wird als " +
-           quoted(std::string(1, static_cast<char>(c))) + " angezeigt";
+    text = "das Steuerzeichen " + byte + " wird als " + quoted(byte) + " angezeigt";
   }
   b.findings->warnat(b.line, columnof(b.column), "steuerzeichen", text);
 }
@@ -257,10 +256,6 @@ void takeother(Bytes &b, unsigned char byte, unsigned char after) {
   b.before = byte;
 }
 
-bool printable(unsigned char byte) {
-  return byte >= 0x20 && byte < 0x7F;
-}
-
 void takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     const unsigned char byte = bytes[i];
@@ -286,25 +281,6 @@ void takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
     if (byte == '\r') continue;
     if (byte == '\n') {
       endline(b);
-      // The empty lines that follow change nothing but the count.
-      const unsigned char *rest = bytes + i + 1;
-      const long empty =
-          std::find_if_not(rest, bytes + length, [](unsigned char c) { return c == '\n'; }) - rest;
-      if (empty > 0) {
-        b.line += empty;
-        lookatline(b);
-        i += static_cast<size_t>(empty);
-      }
-      continue;
-    }
-    // Printable ASCII between characters, most of a file, changes nothing but the column.
-    const bool between = !(b.utf8 ? b.decoder.inside() : b.lineDecoder.inside());
-    if (printable(byte) && between && b.markLine == 0) {
-      const unsigned char *end = std::find_if_not(bytes + i, bytes + length, printable);
-      b.column += end - (bytes + i);
-      b.atStart = false;
-      b.before = end[-1];
-      i = static_cast<size_t>(end - bytes) - 1;
       continue;
     }
     if (b.utf8) {
@@ -369,7 +345,7 @@ bool checkbytes(int fd, bool utf8, const std::vector<long> &shown, const std::ve
     // The line the Ctrl-Z stands in is lost from there on, and every line after it.
     const long lines = b.lostLines + (b.lineStart ? 0 : 1);
     findings.warnat(b.ctrlZLine, columnof(b.ctrlZColumn), "strg-z",
-                    "ein Strg-Z (\\x1A) beendet hier die Datei f\xC3\xBCr das Programm: " +
+                    "ein Strg-Z (\x1A) beendet hier die Datei f\xC3\xBCr das Programm: " +
                         number(lines, "Zeile", "Zeilen") + " danach mit " +
                         number(b.lostQuestions, "Frage", "Fragen") + " werden nie gelesen");
   }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 
+#include "src/authors/names.h"
 #include "src/questionfile/fieldrule.h"
 
 namespace authors {
@@ -53,14 +54,7 @@ void loadslots(Quiz &quiz, size_t at, std::vector<Answer> &slots) {
       ++i;
       if (i < count) quiz.inQuestion.insert(i);
       slot.classLine = static_cast<long>(i + 1);
-      const std::string &classText = quiz.lines[i];
-      slot.classText = classText;
-      Span *spans = quiz.spans[slots.size() - 1];
-      slot.spans = spans;
-      splitfields(classText.c_str(), kMaxNamesPerAnswer, [&](const char *field, int length) {
-        spans[slot.count++] = {static_cast<uint16_t>(field - classText.c_str()),
-                               static_cast<uint16_t>(length)};
-      });
+      slot.classText = quiz.lines[i];
       slot.atEnd = i >= count;
     }
     ++i;
@@ -83,25 +77,7 @@ void readclassnames(Quiz &quiz, const std::string &line) {
     const std::string name(field, static_cast<size_t>(length));
     const int column = static_cast<int>(field - line.c_str()) + 1;
     quiz.classes.push_back({name, name.substr(0, kClassNameLength), column});
-    quiz.longest = std::max(quiz.longest, quiz.classes.back().kept.size());
   });
-  // A name is looked at up to the longest kept name only.
-  quiz.byPlace.assign(quiz.longest * 256, 0);
-  for (size_t c = 0; c < quiz.classes.size(); ++c) {
-    const std::string &kept = quiz.classes[c].kept;
-    const uint64_t bit = uint64_t{1} << c;
-    for (size_t place = 0; place < quiz.longest; ++place) {
-      uint64_t *row = &quiz.byPlace[place * 256];
-      if (place < kept.size()) {
-        row[static_cast<unsigned char>(kept[place])] |= bit;
-      } else {
-        for (size_t byte = 0; byte < 256; ++byte) row[byte] |= bit;
-      }
-    }
-    for (size_t length = kept.size(); length <= kClassNameLength; ++length) {
-      quiz.upToLength[length] |= bit;
-    }
-  }
 }
 
 // The question on line index `at`, with the classes each of its names can credit: looked up
@@ -120,15 +96,16 @@ void loadquestion(Quiz &quiz, size_t at, QuizListener &listener) {
   question.startsInClassLine = quiz.inQuestion.count(at) > 0;
   loadslots(quiz, at, question.slots);
   for (Answer &answer : question.slots) {
-    answer.takers.resize(answer.count);
-    for (size_t n = 0; n < answer.count; ++n) answer.takers[n] = takersof(quiz, answer.view(n));
+    uint64_t takers[kMaxNamesPerAnswer];
+    const int count = eachname(answer, [&, n = 0](std::string_view name, int) mutable {
+      takers[n++] = takersof(quiz, name);
+    });
+    answer.takers.assign(takers, takers + count);
   }
   listener.question(quiz, question);
   // What stays is what the checks of the whole file need: lines, and the classes credited.
   for (Answer &answer : question.slots) {
     answer.text = answer.classText = {};
-    answer.spans = nullptr;
-    answer.count = 0;
   }
   quiz.questions.push_back(std::move(question));
 }
@@ -164,11 +141,10 @@ void noteunmarked(Quiz &quiz, size_t i, const RecentLines &recent, bool parting)
 }  // namespace
 
 uint64_t takersof(const Quiz &quiz, std::string_view name) {
-  uint64_t mask = quiz.upToLength[std::min<size_t>(name.size(), kClassNameLength)];
-  const size_t most = std::min(name.size(), quiz.longest);
-  const uint64_t *row = quiz.byPlace.data();
-  for (size_t place = 0; place < most && mask != 0; ++place, row += 256) {
-    mask &= row[static_cast<unsigned char>(name[place])];
+  const std::string text(name);
+  uint64_t mask = 0;
+  for (size_t c = 0; c < quiz.classes.size(); ++c) {
+    if (isprefix(quiz.classes[c].kept, text)) mask |= uint64_t{1} << c;
   }
   return mask;
 }

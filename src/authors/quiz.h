@@ -16,28 +16,19 @@
 #include "src/authors/blocklines.h"
 #include "src/authors/faults.h"
 #include "src/authors/findings.h"
+#include "src/questionfile/fieldrule.h"
 #include "src/questionfile/linerules.h"
 #include "src/records.h"
 
 namespace authors {
 
-// Start and length of a name in its class line.
-using Span = std::pair<uint16_t, uint16_t>;
-
 struct Answer {
   long line = 0;       // the answer line; 0 for a slot that the loader passes without an answer
   long classLine = 0;  // the line below the answer line
   // While the question is checked, and only then: its lines are kept as long, and these are
-  // views of them. The class line once, and where each name stands in it: a file of the
-  // largest size holds 100,000 names.
+  // views of them.
   std::string_view text;  // without its '!'
   std::string_view classText;
-  const Span *spans = nullptr;  // in Quiz::spans
-  size_t count = 0;
-  std::string_view view(size_t n) const {
-    return classText.substr(spans[n].first, spans[n].second);
-  }
-  int column(size_t n) const { return spans[n].first + 1; }
   std::vector<uint64_t> takers;  // for each name, the classes whose row it can credit, a bit each
   bool atEnd = false;            // the file ended where the class line belongs
 };
@@ -70,23 +61,8 @@ struct Lines {
   std::vector<size_t> strays;          // answer lines out of every block's reach, the first ones
   size_t moreStrays = 0;               // and how many beyond those
 
-  // Keeps line index `i`. The lines let go are taken again, with their rooms: a block's lines
-  // come and go by the thousand.
-  void keep(size_t i, const char *text) {
-    if (spare_.empty()) {
-      kept.emplace(i, text);
-      return;
-    }
-    auto node = std::move(spare_.back());
-    spare_.pop_back();
-    node.key() = i;
-    node.mapped().assign(text);
-    kept.insert(std::move(node));
-  }
-  void letgo(size_t i) {
-    auto node = kept.extract(i);
-    if (!node.empty()) spare_.push_back(std::move(node));
-  }
+  void keep(size_t i, const char *text) { kept.emplace(i, text); }
+  void letgo(size_t i) { kept.erase(i); }
 
   // The text of line index `i`; empty for a line not kept.
   const std::string &operator[](size_t i) const {
@@ -94,9 +70,6 @@ struct Lines {
     auto found = kept.find(i);
     return found == kept.end() ? none : found->second;
   }
-
- private:
-  std::vector<std::map<size_t, std::string>::node_type> spare_;
 };
 
 // Line indexes, each once, in order. They come nearly in order: most go at the end.
@@ -137,14 +110,6 @@ struct Quiz {
   std::vector<ClassName> classes;
   std::vector<Question> questions;
   LineSet inQuestion;  // the line indexes read as part of a question block
-  // The classes that a name can credit (strcompare's rule), found a byte of the name at a
-  // time: for each place in a kept class name and each byte there, the classes whose kept name
-  // has that byte there or has ended before; and for each length of a name, the classes whose
-  // kept name is no longer.
-  std::vector<uint64_t> byPlace;  // kClassNameLength rows of 256
-  uint64_t upToLength[kClassNameLength + 1] = {};
-  size_t longest = 0;                           // the longest kept name
-  Span spans[kMaxAnswers][kMaxNamesPerAnswer];  // of the question being checked, by slot
 };
 
 // What the reading hands on as it goes, so that a question is checked while its lines are
@@ -167,6 +132,18 @@ class QuizListener {
 // error.
 bool readlines(Tblocklines &reader, Quiz &quiz, QuizListener &listener, Tfilecheck &check,
                FaultContext &faults);
+
+// Hands each name of the answer's class line to `take(name, column)`, split as the program
+// splits it, while the question is checked; returns how many.
+template <typename Take>
+int eachname(const Answer &answer, Take take) {
+  const std::string_view line = answer.classText;
+  if (line.data() == nullptr) return 0;  // no answer, or its question checked already
+  return splitfields(line.data(), kMaxNamesPerAnswer, [&](const char *field, int length) {
+    take(std::string_view(field, static_cast<size_t>(length)),
+         static_cast<int>(field - line.data()) + 1);
+  });
+}
 
 // The fields of a ';'-separated line by the program's splitting rule, at most `most`.
 std::vector<std::string> fields(const std::string &text, int most);

@@ -322,15 +322,15 @@ void checkcredits(const Quiz &quiz, const Question &question, std::vector<std::s
                     "bitte hier die Klassennamen der Antwort eintragen");
       continue;
     }
-    for (size_t n = answerAsClassLine ? 1 : 0; n < answer.count; ++n) {
-      const std::string_view name = answer.view(n);
-      if (name.empty()) continue;  // an empty class line credits nothing, as meant
+    size_t n = 0;
+    eachname(answer, [&](std::string_view name, int column) {
+      const uint64_t mask = answer.takers[n++];
+      if (answerAsClassLine && n == 1) return;  // the answer line's text, told above
+      if (name.empty()) return;                 // an empty class line credits nothing, as meant
       if (names.size() < kNamesKept && std::find(names.begin(), names.end(), name) == names.end()) {
         names.emplace_back(name);
       }
-      const uint64_t mask = answer.takers[n];
-      if (plainname(quiz, name, mask)) continue;
-      const int column = answer.column(n);
+      if (plainname(quiz, name, mask)) return;
       // A blank after ';': the name without it would credit its class. One finding says so.
       const size_t from = name.find_first_not_of(' ');
       const uint64_t without = mask == 0 && from > 0 && from != std::string::npos
@@ -341,13 +341,13 @@ void checkcredits(const Quiz &quiz, const Question &question, std::vector<std::s
                         ? " und bringt deshalb der Klasse " +
                               quoted(quiz.classes[firstclass(without)].kept) + " keinen Punkt"
                         : "");
-      if (without != 0) continue;
+      if (without != 0) return;
       if (mask == 0) {
         checkunknown(quiz, answer.classLine, column, name, unknown, blankLed, findings);
       } else {
         checkcredited(quiz, answer.classLine, column, name, mask, findings);
       }
-    }
+    });
   }
 }
 
@@ -565,7 +565,7 @@ void notedesign(const Quiz &quiz, const Question &question, std::vector<uint64_t
   // Where no answer credits anything although names stand under them, the names are told.
   bool named = false;
   for (size_t a = 0; a < count; ++a) {
-    for (size_t n = 0; n < answers[a]->count; ++n) named = named || !answers[a]->view(n).empty();
+    eachname(*answers[a], [&](std::string_view name, int) { named = named || !name.empty(); });
   }
   if (count > 1 && !(credits[0] == 0 && named) && !question.startsInClassLine &&
       std::all_of(credits, credits + count, [&](uint64_t c) { return c == credits[0]; })) {

@@ -278,6 +278,8 @@ TEST(Streams, ANameReachesTheMessagesSafeAsTypedAndWithItsReasonOnTheRow) {
     std::string onScreen;  // the screen's row 1, where the name must be cut
   } cases[] = {
       {"controls", "nix\x1B]2;X\a\x1B[2J.dat", "nix\\x1B]2;X\\x07\\x1B[2J.dat", ""},
+      {"a typed escape", "lit\\x1B.dat", "lit\\\\x1B.dat", ""},
+      {"a real escape", "lit\x1B.dat", "lit\\x1B.dat", ""},
       {"a bidirectional override", "abc\u202Etad.txt", "abc\\u202Etad.txt", ""},
       {"UTF-8", "Übung.dat", "Übung.dat", ""},
       {"a long path", longFolder + "/fehlt.dat", longFolder + "/fehlt.dat",

@@ -773,6 +773,36 @@ TEST(Check, AFehlerHasItsIdInJson) {
   EXPECT_EQ(kCheckFaults, status);
 }
 
+// A backslash is escaped in the safe form, so that a name typed as "lit\x1B.dat" and one holding a
+// real ESC print differently, in text and in JSON; so does a backslash in the file's own text.
+TEST(Check, ATypedEscapeAndTheControlItNamesPrintDifferently) {
+  harness::ScratchFolder folder;
+  const std::string quiz = "Nord;Ost\n?Wohin?\n!a\nNord\n!b\nW\\est\n";
+  folder.write("lit\\x1B.dat", quiz);
+  folder.write("lit\x1B.dat", quiz);
+  Tcheckoptions json;
+  json.json = true;
+  const struct {
+    const char *name;
+    const char *inText;  // how a line of the text form begins
+    const char *inJson;
+  } cases[] = {
+      {"lit\\x1B.dat", "lit\\\\x1B.dat:", "{\"file\":\"lit\\\\\\\\x1B.dat\","},
+      {"lit\x1B.dat", "lit\\x1B.dat:", "{\"file\":\"lit\\\\x1B.dat\","},
+  };
+  for (const auto &c : cases) {
+    const std::string text = report(c.name);
+    EXPECT_EQ(0u, text.find(c.inText)) << text;
+    EXPECT_NE(std::string::npos,
+              text.find("\n" + std::string(c.inText) + "6:1: Warnung: der Name 'W\\\\est' passt"))
+        << text;
+    const std::string document = report(c.name, nullptr, json);
+    EXPECT_NE(std::string::npos, document.find(c.inJson)) << document;
+    EXPECT_NE(std::string::npos, document.find("\"message\":\"der Name 'W\\\\\\\\est' passt"))
+        << document;
+  }
+}
+
 // A file that cannot be read is one Fehler that says why, as play says it.
 TEST(Check, AFileThatCannotBeReadIsAFault) {
   harness::ScratchFolder folder;

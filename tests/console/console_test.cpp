@@ -494,6 +494,10 @@ TEST(SafeText, ShowsEveryControlEscapedAndKeepsTheRest) {
        "\\xC3A"},                           // a lead byte without its continuation
       {"\xe0\x80\x80", "\\xE0\\x80\\x80"},  // overlong
       {"end\xe2\x80", "end\\xE2\\x80"},     // cut off by the end
+      // A backslash is doubled: a typed escape never reads as the control it names.
+      {"lit\\x1B.dat", "lit\\\\x1B.dat"},
+      {"lit\x1B.dat", "lit\\x1B.dat"},
+      {"C:\\", "C:\\\\"},
   };
   for (const auto &c : cases) EXPECT_EQ(c.expected, console::safeText(c.bytes)) << c.bytes;
 }
@@ -514,6 +518,8 @@ TEST(SafeText, AShortenedNameKeepsItsEndsAndNeverCutsAnEscapeOrACharacter) {
       {"abcdefgh\\u202E", 10, "ab..."},
       {"abcdefgh\\u202E", 12, "abc...\\u202E"},
       {"abcdef", 2, ".."},
+      // A doubled backslash is two columns, and goes whole or not at all.
+      {"\\\\abcdefgh", 8, "...defgh"},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(c.expected, console::shortenMiddle(c.text, c.width)) << c.text << " in " << c.width;
