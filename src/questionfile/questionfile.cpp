@@ -94,12 +94,13 @@ void openingpass(Tquestionfile &file, void (*notice)()) {
 }
 
 // Opens a round's reading at `offset`, its bytes up to `end` held against `expected`.
-bool openround(Tquestionfile &file, off_t offset, off_t end, uint64_t expected) {
+bool openround(Tquestionfile &file, off_t offset, off_t end, uint64_t expected,
+               bool asfiled = false) {
   if (file.roundopen) return failed(file, kUnreadable);
   // The identity is not asked for here: it is compared after every round's read, so before the
   // next round's read as well, with nothing read between.
   if (!readable(file) || !settleencoding(file)) return false;
-  file.round.decode = file.scan.utf8;
+  file.round.decode = file.scan.utf8 && !asfiled;
   startreading(file.round, offset);
   file.rounddigest = Tdigest();
   file.round.digest = end > offset ? &file.rounddigest : nullptr;
@@ -166,33 +167,21 @@ Treadfailure filestate(Tquestionfile *file) {
   return kNoFailure;
 }
 
-bool openquestion(Tquestionfile *file, int n) {
+bool openquestion(Tquestionfile *file, int n, bool asfiled) {
   if (n < 0 || n >= file->scan.questions) return failed(*file, kUnreadable);
   const off_t offset = file->scan.question[n];
   // The block that begins here, whose bytes the round's reads are compared with.
   const Tblocks &blocks = file->blocks;
   const off_t *start = std::lower_bound(blocks.start, blocks.start + blocks.count, offset);
   if (start == blocks.start + blocks.count || *start != offset) {
-    return openround(*file, offset, offset, 0);
+    return openround(*file, offset, offset, 0, asfiled);
   }
   const int block = static_cast<int>(start - blocks.start);
-  return openround(*file, offset, blocks.start[block + 1], blocks.digest[block]);
+  return openround(*file, offset, blocks.start[block + 1], blocks.digest[block], asfiled);
 }
 
-bool openquestionbytes(Tquestionfile *file, int n) {
-  if (!openquestion(file, n)) return false;
-  file->round.decode = false;
-  return true;
-}
-
-long long nextbytes(Tquestionfile *file, char *text, size_t keep) {
+long long nextline(Tquestionfile *file, char *text, size_t keep) {
   const long long length = readline(file->round, text, keep);
-  file->roundended = length < 0;
-  return length;
-}
-
-long long nextline(Tquestionfile *file, char *text) {
-  const long long length = readline(file->round, text, kMaxLineLength);
   file->roundended = length < 0;
   return length;
 }
