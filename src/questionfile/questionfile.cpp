@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The question file open for reading. The file's identity, taken at opening, is compared after
-// the start-up pass and after each round's read, and each block a round reads is digested and
-// held against the start-up's digest, so that a run plays the file it checked or ends.
+// The question file open for reading: a run plays the file it checked or ends, for the
+// file's identity and each round's block are held against what the start-up pass found.
 #include "src/questionfile/questionfile.h"
 
 #include <fcntl.h>
