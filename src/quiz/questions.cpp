@@ -26,38 +26,6 @@ void copyfield(char *target, int size, const char *source, int length) {
   target[length] = '\0';
 }
 
-}  // namespace
-
-STRING fgetline(Tquestionfile *dat) {
-  nextline(dat, line);
-  return line;
-}
-
-void readclasses(Tquestionfile *dat, Tklasse *list) {
-  if (!readclassline(dat, line)) return;
-  int r = 0;
-  splitfields(line, kMaxClasses, [&](const char *field, int length) {
-    // The sort keeps 19 characters of a name; the field holds no more.
-    copyfield(list[r].klasse, sizeof list[r].klasse, field, length);
-    list[r].bewert = 0;
-    ++r;
-    ++CNR;
-  });
-  list[r].klasse[0] = '\0';
-  sortclasses(list);
-}
-
-void setQNR(Tquestionfile *dat) {
-  const int questions = questioncount(dat);
-  for (int q = 0; q < questions; ++q) fragen[q] = 0;
-  QNR = static_cast<int16_t>(questions);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Selection.
-
-namespace {
-
 uint32_t randomstate = 0;
 
 int draw() {
@@ -122,6 +90,31 @@ bool loadquestion(Tquestionfile *dat, int nr, bool filed, Tquestion &help) {
 }
 
 }  // namespace
+
+STRING fgetline(Tquestionfile *dat) {
+  nextline(dat, line);
+  return line;
+}
+
+void readclasses(Tquestionfile *dat, Tklasse *list) {
+  if (!readclassline(dat, line)) return;
+  int r = 0;
+  splitfields(line, kMaxClasses, [&](const char *field, int length) {
+    // The sort keeps 19 characters of a name; the field holds no more.
+    copyfield(list[r].klasse, sizeof list[r].klasse, field, length);
+    list[r].bewert = 0;
+    ++r;
+    ++CNR;
+  });
+  list[r].klasse[0] = '\0';
+  sortclasses(list);
+}
+
+void setQNR(Tquestionfile *dat) {
+  const int questions = questioncount(dat);
+  for (int q = 0; q < questions; ++q) fragen[q] = 0;
+  QNR = static_cast<int16_t>(questions);
+}
 
 Tfiledtexts filedtexts;
 
