@@ -69,6 +69,13 @@ bool linesbydefault() {
   return setting != nullptr && std::strcmp(setting, "1") == 0;
 }
 
+// A misuse of the command line; the first one found is the one told.
+void misuse(CommandLine &command, const std::string &message) {
+  if (command.action == CommandLine::kMisuse) return;
+  command.action = CommandLine::kMisuse;
+  command.misuse = message;
+}
+
 }  // namespace
 
 CommandLine readcommandline(int argc, char **argv) {
@@ -103,10 +110,9 @@ CommandLine readcommandline(int argc, char **argv) {
       case 'f':
         if (std::strcmp(optarg, "json") == 0 || std::strcmp(optarg, "text") == 0) {
           command.json = std::strcmp(optarg, "json") == 0;
-        } else if (command.action != CommandLine::kMisuse) {
-          command.action = CommandLine::kMisuse;
-          command.misuse =
-              "unbekanntes Format '" + console::safeName(optarg) + "' (json oder text)";
+        } else {
+          misuse(command,
+                 "unbekanntes Format '" + console::safeName(optarg) + "' (json oder text)");
         }
         break;
       case 's':
@@ -120,23 +126,21 @@ CommandLine readcommandline(int argc, char **argv) {
           command.action = CommandLine::kVersion;
         }
         break;
-      default:
-        if (command.action != CommandLine::kMisuse) {
-          const std::string given = refusedoption(argv, optind != before);
-          if (optopt == 'f' || optopt == 's') {
-            // A known option without its value.
-            command.misuse = optopt == 'f'
-                                 ? "die Option '--format' braucht einen Wert (json oder text)"
-                                 : "die Option '--stdin-filename' braucht einen Wert (einen "
-                                   "Dateinamen)";
-          } else {
-            command.misuse =
-                given.find('=') != std::string::npos && given.compare(0, 2, "--") == 0
-                    ? "die Option '" + given.substr(0, given.find('=')) + "' erwartet keinen Wert"
-                    : "unbekannte Option '" + given + "'";
-          }
-          command.action = CommandLine::kMisuse;
+      default: {
+        const std::string given = refusedoption(argv, optind != before);
+        if (optopt == 'f' || optopt == 's') {
+          // A known option without its value.
+          misuse(command, optopt == 'f'
+                              ? "die Option '--format' braucht einen Wert (json oder text)"
+                              : "die Option '--stdin-filename' braucht einen Wert (einen "
+                                "Dateinamen)");
+        } else if (given.find('=') != std::string::npos && given.compare(0, 2, "--") == 0) {
+          misuse(command,
+                 "die Option '" + given.substr(0, given.find('=')) + "' erwartet keinen Wert");
+        } else {
+          misuse(command, "unbekannte Option '" + given + "'");
         }
+      }
     }
   }
   if (optind < argc) command.file = argv[optind];
@@ -145,18 +149,15 @@ CommandLine readcommandline(int argc, char **argv) {
     if (command.files.empty()) command.files.push_back(command.file);
   } else if ((command.quiet || command.json || command.inputname != nullptr) &&
              command.action == CommandLine::kPlay) {
-    command.action = CommandLine::kMisuse;
-    command.misuse = std::string("die Option '") +
-                     (command.quiet  ? "--quiet"
-                      : command.json ? "--format"
-                                     : "--stdin-filename") +
-                     "' gilt nur mit '--check'";
+    misuse(command, std::string("die Option '") +
+                        (command.quiet  ? "--quiet"
+                         : command.json ? "--format"
+                                        : "--stdin-filename") +
+                        "' gilt nur mit '--check'");
   }
-  if (optind + 1 < argc && command.action != CommandLine::kMisuse &&
-      command.action != CommandLine::kCheck) {
-    command.action = CommandLine::kMisuse;
-    command.misuse =
-        "nur eine DATEI erlaubt, '" + console::safeName(argv[optind + 1]) + "' ist zu viel";
+  if (optind + 1 < argc && command.action != CommandLine::kCheck) {
+    misuse(command,
+           "nur eine DATEI erlaubt, '" + console::safeName(argv[optind + 1]) + "' ist zu viel");
   }
   return command;
 }

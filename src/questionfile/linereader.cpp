@@ -22,14 +22,6 @@ constexpr unsigned char kInverseQuestionMark = 0xA8;  // '¿' in CP437
 // Follows the bytes just read with the UTF-8 test.
 void sniff(Tlinereader &r, const unsigned char *bytes, size_t length) {
   for (size_t i = 0; i < length; ++i) {
-    // Eight bytes of ASCII between two characters change nothing: a file of empty lines, or of
-    // ASCII alone, starts as quickly as its bytes are read.
-    uint64_t word;
-    if (!r.sniffer.inside() && length - i >= 8 &&
-        (std::memcpy(&word, bytes + i, 8), (word & 0x8080808080808080ull) == 0)) {
-      i += 7;
-      continue;
-    }
     r.beyondascii |= bytes[i] >= 0x80;
     if (r.sniffer.add(bytes[i]) == utf8::kInvalid) {
       r.valid = false;
@@ -204,11 +196,8 @@ long long readline(Tlinereader &r, char *text, size_t keep, long long most) {
 }
 
 long skipemptylines(Tlinereader &r, long most) {
-  // Line feeds and carriage returns are bytes of their own in either encoding; a run of empty
-  // lines goes a word of line feeds at a time, for a file of nothing else but them must start
-  // as quickly as another. A carriage return after the last line feed is dropped, and the line
-  // it belongs to begins before it.
-  constexpr uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0Aull;
+  // Line feeds and carriage returns are bytes of their own in either encoding. A carriage
+  // return after the last line feed is dropped, and the line it belongs to begins before it.
   long skipped = 0;
   while (skipped < most && !r.finished && !r.decoder.inside()) {
     if (r.pos == r.end && !refill(r)) {
@@ -217,16 +206,6 @@ long skipemptylines(Tlinereader &r, long most) {
       r.finished = true;
       return 1;
     }
-    uint64_t word;
-    while (most - skipped >= 8 && r.end - r.pos >= 8) {
-      std::memcpy(&word, r.raw + r.pos, 8);
-      if (word != kLineFeeds) break;
-      r.pos += 8;
-      skipped += 8;
-      r.anything = true;
-      r.linestart = readposition(r);
-    }
-    if (r.pos == r.end || skipped == most) continue;
     const unsigned char byte = r.raw[r.pos];
     if (byte != '\n' && byte != '\r') break;
     ++r.pos;

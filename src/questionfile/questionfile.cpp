@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The question file open for reading. The file's identity, taken at opening, is compared after
-// the start-up pass and after each round's read, and each block a round reads is digested and
-// held against the start-up's digest, so that a run plays the file it checked or ends.
+// The question file open for reading: a run plays the file it checked or ends, for the
+// file's identity and each round's block are held against what the start-up pass found.
 #include "src/questionfile/questionfile.h"
 
 #include <fcntl.h>
@@ -94,12 +93,13 @@ void openingpass(Tquestionfile &file, void (*notice)()) {
 }
 
 // Opens a round's reading at `offset`, its bytes up to `end` held against `expected`.
-bool openround(Tquestionfile &file, off_t offset, off_t end, uint64_t expected) {
+bool openround(Tquestionfile &file, off_t offset, off_t end, uint64_t expected,
+               bool asfiled = false) {
   if (file.roundopen) return failed(file, kUnreadable);
   // The identity is not asked for here: it is compared after every round's read, so before the
   // next round's read as well, with nothing read between.
   if (!readable(file) || !settleencoding(file)) return false;
-  file.round.decode = file.scan.utf8;
+  file.round.decode = file.scan.utf8 && !asfiled;
   startreading(file.round, offset);
   file.rounddigest = Tdigest();
   file.round.digest = end > offset ? &file.rounddigest : nullptr;
@@ -166,33 +166,21 @@ Treadfailure filestate(Tquestionfile *file) {
   return kNoFailure;
 }
 
-bool openquestion(Tquestionfile *file, int n) {
+bool openquestion(Tquestionfile *file, int n, bool asfiled) {
   if (n < 0 || n >= file->scan.questions) return failed(*file, kUnreadable);
   const off_t offset = file->scan.question[n];
   // The block that begins here, whose bytes the round's reads are compared with.
   const Tblocks &blocks = file->blocks;
   const off_t *start = std::lower_bound(blocks.start, blocks.start + blocks.count, offset);
   if (start == blocks.start + blocks.count || *start != offset) {
-    return openround(*file, offset, offset, 0);
+    return openround(*file, offset, offset, 0, asfiled);
   }
   const int block = static_cast<int>(start - blocks.start);
-  return openround(*file, offset, blocks.start[block + 1], blocks.digest[block]);
+  return openround(*file, offset, blocks.start[block + 1], blocks.digest[block], asfiled);
 }
 
-bool openquestionbytes(Tquestionfile *file, int n) {
-  if (!openquestion(file, n)) return false;
-  file->round.decode = false;
-  return true;
-}
-
-long long nextbytes(Tquestionfile *file, char *text, size_t keep) {
+long long nextline(Tquestionfile *file, char *text, size_t keep) {
   const long long length = readline(file->round, text, keep);
-  file->roundended = length < 0;
-  return length;
-}
-
-long long nextline(Tquestionfile *file, char *text) {
-  const long long length = readline(file->round, text, kMaxLineLength);
   file->roundended = length < 0;
   return length;
 }

@@ -71,17 +71,13 @@ int questioncount(const Tquestionfile *file);
 // tells).
 bool readclassline(Tquestionfile *file, char *text);
 
-// A round: opens the block of question `n` (0 <= n < questioncount), one at a time; false where
-// an earlier read failed or the question is none (the result tells).
-bool openquestion(Tquestionfile *file, int n);
-// The block's next line into `text` (kLineBuffer bytes): its length in characters, -1 after the
-// last line of the text (and after a failed read).
-long long nextline(Tquestionfile *file, char *text);
-// The same block again, its bytes as they stand rather than decoded, for the texts as the file
-// has them; read with nextbytes and ended by closequestion, held against the start-up as well.
-bool openquestionbytes(Tquestionfile *file, int n);
-// The next line of such a read into `text` (`keep` + 3 bytes), as readline gives it.
-long long nextbytes(Tquestionfile *file, char *text, size_t keep);
+// A round: opens the block of question `n` (0 <= n < questioncount), one at a time, decoded or,
+// `asfiled`, its bytes as they stand, for the texts as the file has them; false where an
+// earlier read failed or the question is none (the result tells).
+bool openquestion(Tquestionfile *file, int n, bool asfiled = false);
+// The block's next line into `text` (`keep` + 3 bytes), as readline gives it: its length in
+// characters, -1 after the last line of the text (and after a failed read).
+long long nextline(Tquestionfile *file, char *text, size_t keep = kMaxLineLength);
 // Whether the round's last nextline met the end of the text.
 bool atendoffile(const Tquestionfile *file);
 // Ends the round: the bytes of the block it began at, read by the round and then to the

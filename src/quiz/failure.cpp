@@ -94,8 +94,6 @@ std::string explainopenfailure(const char *name, int error) {
   return console::GlyphWriter().encode(line);
 }
 
-constexpr char kReadFailureBefore[] = "Fehler beim einlesen von ";
-constexpr char kReadFailureAfter[] = " !:!";
 constexpr char kOutOfMemory[] = "typwahl: zu wenig Speicher\n";
 
 }  // namespace
@@ -112,7 +110,7 @@ std::string failuremessage(const char *name, const Treadresult &failure, bool wh
     case kChanged:
       return named("", name, " wurde w\x84hrend des Spiels ver\x84ndert !:!", whole);
     default:
-      return named(kReadFailureBefore, name, kReadFailureAfter, whole);
+      return named("Fehler beim einlesen von ", name, " !:!", whole);
   }
 }
 

@@ -26,6 +26,69 @@ void copyfield(char *target, int size, const char *source, int length) {
   target[length] = '\0';
 }
 
+uint32_t randomstate = 0;
+
+int draw() {
+  randomstate = randomstate * 22695477u + 1u;
+  return static_cast<int>((randomstate >> 16) & 0x7FFF);
+}
+
+// The names of the class line in `line`.
+void loadnames(Tmodclass *names) {
+  int count = 0;
+  splitfields(line, kMaxNamesPerAnswer, [&](const char *field, int length) {
+    copyfield(names[count].name, sizeof names[count].name, field, length);
+    ++count;
+  });
+  names[count].name[0] = '\0';
+}
+
+// A slot with no answer: an empty text and no name, whatever an earlier round left there.
+void emptyslot(Tanswer &slot) {
+  slot.answ[0] = '\0';
+  slot.modclass[0].name[0] = '\0';
+}
+
+char filedline[kFiledLine];
+
+// Reads question `nr`'s block: its question line, then the answers below it and their class
+// lines, up to the empty line, the end of the file or the seventh answer; decoded into `help`,
+// or, `filed`, its texts as the file has them into `filedtexts`. False where the block cannot
+// be read as checked.
+bool loadquestion(Tquestionfile *dat, int nr, bool filed, Tquestion &help) {
+  if (!openquestion(dat, nr, filed)) return false;
+  char *text = filed ? filedline : line;
+  auto next = [&] {
+    if (filed) {
+      nextline(dat, filedline, kFiledLine - 3);
+    } else {
+      fgetline(dat);
+    }
+    return !atendoffile(dat);
+  };
+  next();
+  strcopyp(text, filed ? filedtexts.quest : help.quest, 1, '\n');
+  int k = 0;
+  for (bool more = next(); more; ++k) {
+    if (text[0] == '!' && filed) {
+      strcopyp(text, filedtexts.answer[k], 1, '\n');
+      next();
+    } else if (text[0] == '!') {
+      copyfield(help.answer[k].answ, sizeof help.answer[k].answ, text + 1, strlength(text + 1));
+      // An answer on the last line has an empty class line: it credits nothing.
+      next();
+      loadnames(help.answer[k].modclass);
+    } else if (!filed) {
+      // A slot passed over reads as an empty text, which ends the answers shown, and credits
+      // nothing.
+      emptyslot(help.answer[k]);
+    }
+    more = next() && text[0] != '\0' && k + 1 < kMaxAnswers;
+  }
+  if (!filed) emptyslot(help.answer[k]);
+  return closequestion(dat);
+}
+
 }  // namespace
 
 STRING fgetline(Tquestionfile *dat) {
@@ -52,93 +115,6 @@ void setQNR(Tquestionfile *dat) {
   for (int q = 0; q < questions; ++q) fragen[q] = 0;
   QNR = static_cast<int16_t>(questions);
 }
-
-// ---------------------------------------------------------------------------------------------
-// Selection.
-
-namespace {
-
-uint32_t randomstate = 0;
-
-int draw() {
-  randomstate = randomstate * 22695477u + 1u;
-  return static_cast<int>((randomstate >> 16) & 0x7FFF);
-}
-
-// The names of the class line in `line`.
-void loadnames(Tmodclass *names) {
-  int count = 0;
-  splitfields(line, kMaxNamesPerAnswer, [&](const char *field, int length) {
-    copyfield(names[count].name, sizeof names[count].name, field, length);
-    ++count;
-  });
-  names[count].name[0] = '\0';
-}
-
-// A slot with no answer: an empty text and no name, whatever an earlier round left there.
-void emptyslot(Tanswer &slot) {
-  slot.answ[0] = '\0';
-  slot.modclass[0].name[0] = '\0';
-}
-
-// Reads the answers below a question line and their class lines, up to the empty line, the
-// end of the file or the seventh answer.
-void loadanswers(Tquestionfile *dat, Tquestion &help) {
-  int k = 0;
-  fgetline(dat);
-  bool more = !atendoffile(dat);
-  while (more) {
-    if (line[0] == '!') {
-      copyfield(help.answer[k].answ, sizeof help.answer[k].answ, line + 1, strlength(line + 1));
-      // An answer on the last line has an empty class line: it credits nothing.
-      fgetline(dat);
-      loadnames(help.answer[k].modclass);
-    } else {
-      // A slot passed over reads as an empty text, which ends the answers shown, and credits
-      // nothing.
-      emptyslot(help.answer[k]);
-    }
-    fgetline(dat);
-    more = !atendoffile(dat);
-    ++k;
-    if (!more || line[0] == '\0' || k == kMaxAnswers) break;
-  }
-  emptyslot(help.answer[k]);
-}
-
-}  // namespace
-
-namespace {
-
-char filedline[kFiledLine];
-
-void nextfiled(Tquestionfile *dat) {
-  nextbytes(dat, filedline, kFiledLine - 3);
-}
-
-// Reads question `nr`'s block again as it stands, line for line as loadanswers reads it, into
-// `texts`; false where the block cannot be read as checked.
-bool loadfiledtexts(Tquestionfile *dat, int nr, Tfiledtexts &texts) {
-  if (!openquestionbytes(dat, nr)) return false;
-  nextfiled(dat);
-  strcopyp(filedline, texts.quest, 1, '\n');
-  int k = 0;
-  nextfiled(dat);
-  bool more = !atendoffile(dat);
-  while (more) {
-    if (filedline[0] == '!') {
-      strcopyp(filedline, texts.answer[k], 1, '\n');
-      nextfiled(dat);
-    }
-    nextfiled(dat);
-    more = !atendoffile(dat);
-    ++k;
-    if (!more || filedline[0] == '\0' || k == kMaxAnswers) break;
-  }
-  return closequestion(dat);
-}
-
-}  // namespace
 
 Tfiledtexts filedtexts;
 
@@ -175,18 +151,10 @@ Tquestion selectrandomq(Tquestionfile *dat) {
     }
   }
   fragen[nr] = 1;
-  if (!openquestion(dat, nr)) {
-    ENDE = 1;
-    return help;
-  }
-  fgetline(dat);
-  strcopyp(line, help.quest, 1, '\n');
-  loadanswers(dat, help);
-  if (!closequestion(dat)) ENDE = 1;
+  if (!loadquestion(dat, nr, false, help)) ENDE = 1;
   filedtexts.quest[0] = '\0';
   for (char *answer : filedtexts.answer) answer[0] = '\0';
-  if (ENDE == 0 && console::tellsItems() && readasutf8(dat) &&
-      !loadfiledtexts(dat, nr, filedtexts)) {
+  if (ENDE == 0 && console::tellsItems() && readasutf8(dat) && !loadquestion(dat, nr, true, help)) {
     ENDE = 1;
   }
   return help;

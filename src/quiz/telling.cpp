@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The quiz's items as lines, for a player who hears or feels them one after the other: what a
-// screen shows by its place (which question, the numbers of the answers, the standing) is said
-// in words, a key that does nothing on the screen gets an answer, for nothing else shows that
-// it was no answer, and the keys w, s and h say again what a glance at the screen would show.
-// The standing after an answer is only its lead, the whole of it comes on the key s: said each
-// round, it was a third of a game's speech. A 0 asks before it ends, for one slip on the
-// keypad's large 0 would lose the whole game.
+// screen shows by its place (which question, the answers' numbers, the standing) is said in
+// words, and a key that does nothing gets an answer, for nothing else shows it was none. The
+// standing after an answer is only its lead (the whole on the key s): said each round, it was
+// a third of a game's speech. A 0 asks first, for one slip on the keypad's large 0 would lose
+// the whole game.
 #include "src/quiz/telling.h"
 
 #include <cstdio>
