@@ -62,8 +62,8 @@ int Screen::rowLength(int row) const {
   return end;
 }
 
-Screen::RowList Screen::readableRows() const {
-  RowList rows;
+std::vector<int> Screen::readableRows() const {
+  std::vector<int> rows;
   bool blankBefore = false;
   for (int row = 1; row <= kRows; ++row) {
     if (rowLength(row) == 0) {

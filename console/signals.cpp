@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -54,20 +55,18 @@ struct Sequence {
 // asks for no memory, which may have run out by then.
 constexpr size_t kUsualRoom = 256;
 
-// Empties the sequence and makes room for `room` bytes.
-void makeRoom(Sequence &sequence, size_t room) {
+// Gives the sequence `bytes`, in room for at least `room` bytes.
+void setSequence(Sequence &sequence, const char *bytes, size_t room = 0) {
+  const size_t length = std::strlen(bytes);
   sequence.length = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (room <= sequence.room) return;
-  char *grown = new char[room];
-  delete[] sequence.bytes;
-  sequence.bytes = grown;
-  sequence.room = room;
-}
-
-void setSequence(Sequence &sequence, const char *bytes) {
-  const size_t length = std::strlen(bytes);
-  makeRoom(sequence, length);
+  room = std::max(room, length);
+  if (room > sequence.room) {
+    char *grown = new char[room];
+    delete[] sequence.bytes;
+    sequence.bytes = grown;
+    sequence.room = room;
+  }
   if (length > 0) std::memcpy(sequence.bytes, bytes, length);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   sequence.length = static_cast<sig_atomic_t>(length);
@@ -178,8 +177,8 @@ bool writeAll(int fd, const char *bytes, size_t length) {
 void holdTerminal(int fd, const termios &settings) {
   heldFd = fd;
   heldSettings = settings;
-  makeRoom(exitSequence, kUsualRoom);
-  makeRoom(resumeSequence, kUsualRoom);
+  setSequence(exitSequence, "", kUsualRoom);
+  setSequence(resumeSequence, "", kUsualRoom);
   noted = 0;
   programKnown = 0;
   held = 1;
