@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The line front end: each item one line in the locale's encoding, with no control sequence, so
-// that a screen reader reads it once; at a terminal wrapped between words, the keys read through
-// termios without canonical input and echo, and the settings put back on every way out.
+// The line front end: items in the locale's encoding with no control sequence, wrapped between
+// words at a terminal, whose keys are read through termios without canonical input and echo.
 #include "console/lines.h"
 
 #include <poll.h>
@@ -179,8 +178,7 @@ LineFrontend::LineFrontend(FILE *keys, FILE *out, FILE *errors)
   terminal_ = true;
   static bool registered = false;
   // For a way out that passes no front end: exit() from elsewhere.
-  if (!registered) std::atexit(giveBack);
-  registered = true;
+  if (!std::exchange(registered, true)) std::atexit(giveBack);
 }
 
 LineFrontend::~LineFrontend() {

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The screen model: 80 x 25 cells and a cursor that prints like a teletype (line feed, tab,
-// wrap after column 80, scroll below row 25).
+// The screen model's cells and its teletype cursor.
 #include "console/screen.h"
 
 #include <cstring>

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Signal handling for a front end that holds the terminal: which signals end the process, the
-// handlers that note them or, for a crash, give the terminal back at once, and the death by
-// the same signal.
+// The handlers for the held terminal, and the death by a signal.
 #include "console/signals.h"
 
 #include <sys/resource.h>
@@ -217,9 +215,9 @@ void setProgramSettings(const termios &settings) {
 }
 
 bool takeResumed() {
-  if (resumed == 0) return false;
+  const bool was = resumed != 0;
   resumed = 0;
-  return true;
+  return was;
 }
 
 void giveBackTerminal() {
