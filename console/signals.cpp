@@ -101,19 +101,6 @@ void noteSignal(int signal) {
   restartOutput();
 }
 
-// The signal again with its default action, unblocked; async-signal-safe calls only.
-void raiseByDefault(int signal) {
-  struct sigaction fallback = {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal);
-}
-
 // Sets `handler` for `signal`. While one handler runs, no other signal of either kind can cut
 // into it. No SA_RESTART: a read cut short by the signal returns at once, and the wait looks at
 // it.
@@ -122,6 +109,16 @@ bool setHandler(int signal, void (*handler)(int)) {
   action.sa_handler = handler;
   sigfillset(&action.sa_mask);
   return sigaction(signal, &action, nullptr) == 0;
+}
+
+// The signal again with its default action, unblocked; async-signal-safe calls only.
+void raiseByDefault(int signal) {
+  setHandler(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
 }
 
 // Ctrl-Z: stops here and now, in step with the rest of the job, so that fg finds the process
