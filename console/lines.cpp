@@ -170,8 +170,6 @@ LineFrontend::LineFrontend(FILE *keys, FILE *out, FILE *errors)
   const int fd = fileno(keys_);
   if (terminal.raw || fd < 0 || !isatty(fd) || tcgetattr(fd, &terminal.saved) != 0) return;
   terminal.fd = fd;
-  // Every signal that would end the quiz finds the terminal's settings put back, a crash too;
-  // Ctrl-Z gives them to the shell while the job is stopped.
   holdTerminal(fd, terminal.saved);
   setRaw();
   terminal.raw = true;

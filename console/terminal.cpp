@@ -69,9 +69,8 @@ std::string rowAsText(const Screen &screen, int y) {
   return text;
 }
 
-// The last screen as text for the normal screen, as short as it can be read: blank rows at
-// its top and foot left out and every run of blank rows inside cut to one. The closing
-// message and every row of results then stand above the shell prompt even in 24 rows.
+// The last screen as text for the normal screen, its readable rows only, so that the closing
+// message and every row of results stand above the shell prompt even in 24 rows.
 std::string frameAsText(const Screen &screen) {
   std::string text;
   for (int y : screen.readableRows()) text += (y == 0 ? "" : rowAsText(screen, y)) + '\n';
@@ -104,8 +103,7 @@ std::wstring takePiece(std::wstring &rest, size_t width) {
   return piece;
 }
 
-// Memory ran out where curses asked for it: the program's way out for that, as for a failed
-// allocation of its own.
+// The program's way out of a failed allocation of its own.
 [[noreturn]] void memoryRanOut() {
   if (std::new_handler handler = std::get_new_handler()) handler();
   throw std::bad_alloc();
