@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The one reading of keys, shared by the front ends. A sequence ends where its grammar says, or
-// where no character comes within the gap.
+// The one reading of keys, shared by the front ends.
 #include "console/keys.h"
 
 #include "console/console.h"

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The keys as the front ends read them: a byte of a stream, and the keys that arrive from a
-// terminal as sequences, told apart by their characters: a number-pad digit is the digit printed
-// on it, and any other sequence is read to its end, so that none of its characters counts as a
-// key of its own.
+// The keys as the front ends read them: a byte of a stream, or a sequence from a terminal read
+// to its end, so that none of its characters counts as a key of its own.
 #pragma once
 
 #include <cstdio>

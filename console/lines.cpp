@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The line front end: each logical item of the quiz as one line of text in the locale's
-// encoding, with no cursor movement, colour or other control sequence, so that a screen
-// reader reads every new line once and a braille display shows it; at a terminal an item
-// longer than its width is wrapped between words, never by the terminal. At a terminal the
-// keys are read through termios without canonical input and echo; its settings and the
-// handlers of the ending signals are put back on every way out, and a signal ends the process
-// by itself.
+// The line front end: items in the locale's encoding with no control sequence, wrapped between
+// words at a terminal, whose keys are read through termios without canonical input and echo.
 #include "console/lines.h"
 
 #include <poll.h>
@@ -52,15 +47,10 @@ void giveBack() {
   terminal.raw = false;
 }
 
-// The byte read ahead, or -1 when there is none.
-int takeReadAhead() {
-  return std::exchange(terminal.readAhead, -1);
-}
-
 // The next byte of the same key, or -1 when none comes in time: its bytes may come apart on a
 // slow link.
 int nextByte() {
-  if (terminal.readAhead >= 0) return takeReadAhead();
+  if (terminal.readAhead >= 0) return std::exchange(terminal.readAhead, -1);
   pollfd input = {terminal.fd, POLLIN, 0};
   unsigned char byte;
   if (poll(&input, 1, kSequenceMilliseconds) <= 0 || (input.revents & POLLIN) == 0) return -1;
@@ -180,16 +170,13 @@ LineFrontend::LineFrontend(FILE *keys, FILE *out, FILE *errors)
   const int fd = fileno(keys_);
   if (terminal.raw || fd < 0 || !isatty(fd) || tcgetattr(fd, &terminal.saved) != 0) return;
   terminal.fd = fd;
-  // Every signal that would end the quiz finds the terminal's settings put back, a crash too;
-  // Ctrl-Z gives them to the shell while the job is stopped.
   holdTerminal(fd, terminal.saved);
   setRaw();
   terminal.raw = true;
   terminal_ = true;
   static bool registered = false;
   // For a way out that passes no front end: exit() from elsewhere.
-  if (!registered) std::atexit(giveBack);
-  registered = true;
+  if (!std::exchange(registered, true)) std::atexit(giveBack);
 }
 
 LineFrontend::~LineFrontend() {
@@ -222,32 +209,25 @@ void LineFrontend::closePrompt() {
   if (terminal_) setExitSequence("");
 }
 
-// An item, below a prompt that was left open.
-void LineFrontend::appendWrapped(const char *cp437) {
-  endOpenLine();
-  wrap(cp437, columnsOf(out_), rows_);
-  append(rows_.c_str());
-}
-
 void LineFrontend::say(const char *text) {
-  appendWrapped(text);
+  appendItem(text, "");
   pending_ += '\n';
 }
 
 void LineFrontend::sayAsFiled(const char *cp437, const char *filed) {
-  endOpenLine();
-  wrap(cp437, columnsOf(out_), rows_);
-  appendAsFiled(rows_.c_str(), cp437, filed);
+  appendItem(cp437, filed);
   pending_ += '\n';
 }
 
-// The wrapped `rows` of `cp437`, each character as `filed` has it where the screen's code page
-// lacks it and the locale can show it, else as append() writes it. The rows hold the text's
-// characters in order, less the blanks at each break and with the indent behind each line end,
-// so the two texts are walked beside them.
-void LineFrontend::appendAsFiled(const char *rows, const char *cp437, const char *filed) {
+// The item below a prompt left open, wrapped, each character as `filed` has it where the code
+// page lacks it and the locale can show it, else as append() writes it. The rows hold the
+// text's characters in order, less the blanks at each break and with the indent behind each line
+// end, so the two texts are walked beside them.
+void LineFrontend::appendItem(const char *cp437, const char *filed) {
+  endOpenLine();
+  wrap(cp437, columnsOf(out_), rows_);
   const unsigned char *source = reinterpret_cast<const unsigned char *>(cp437);
-  for (const char *r = rows; *r != '\0'; ++r) {
+  for (const char *r = rows_.c_str(); *r != '\0'; ++r) {
     if (*r == '\n') {
       pending_ += '\n';
       while (r[1] == ' ') pending_ += *++r;
@@ -269,7 +249,7 @@ void LineFrontend::appendAsFiled(const char *rows, const char *cp437, const char
 }
 
 void LineFrontend::ask(const char *prompt) {
-  appendWrapped(prompt);
+  appendItem(prompt, "");
   openPrompt();
 }
 
@@ -307,7 +287,7 @@ int LineFrontend::readTerminalKey() {
     if (std::exchange(resumed_, false)) return kRepeatKey;
     unsigned char byte;
     if (terminal.readAhead >= 0) {
-      byte = static_cast<unsigned char>(takeReadAhead());
+      byte = static_cast<unsigned char>(std::exchange(terminal.readAhead, -1));
     } else {
       pollfd input = {terminal.fd, POLLIN, 0};
       int ready = poll(&input, 1, kPollMilliseconds);

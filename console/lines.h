@@ -33,8 +33,7 @@ class LineFrontend : public Frontend {
 
  private:
   void append(const char *cp437);
-  void appendWrapped(const char *cp437);
-  void appendAsFiled(const char *rows, const char *cp437, const char *filed);
+  void appendItem(const char *cp437, const char *filed);
   void endOpenLine();
   void openPrompt();
   void closePrompt();

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The screen model: 80 x 25 cells and a cursor that prints like a teletype (line feed, tab,
-// wrap after column 80, scroll below row 25).
+// The screen model's cells and its teletype cursor.
 #include "console/screen.h"
 
 #include <cstring>
@@ -62,8 +61,8 @@ int Screen::rowLength(int row) const {
   return end;
 }
 
-Screen::RowList Screen::readableRows() const {
-  RowList rows;
+std::vector<int> Screen::readableRows() const {
+  std::vector<int> rows;
   bool blankBefore = false;
   for (int row = 1; row <= kRows; ++row) {
     if (rowLength(row) == 0) {

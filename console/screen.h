@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace console {
 
@@ -34,16 +35,7 @@ class Screen {
   int rowLength(int row) const;
   // The rows to write when the screen is put down as text as short as it can be read: blank
   // rows at the top and foot left out, every run of blank rows inside cut to one, given as 0.
-  // A list in room of its own, for a frame must not ask for memory.
-  struct RowList {
-    int rows[kRows * 2];  // a gap at most between two rows
-    int count = 0;
-    const int *begin() const { return rows; }
-    const int *end() const { return rows + count; }
-    bool empty() const { return count == 0; }
-    void push_back(int row) { rows[count++] = row; }
-  };
-  RowList readableRows() const;
+  std::vector<int> readableRows() const;
 
   bool sameCells(const Screen &other) const;
 

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Signal handling for a front end that holds the terminal: which signals end the process, the
-// handlers that note them or, for a crash, give the terminal back at once, and the death by
-// the same signal.
+// The handlers for the held terminal, and the death by a signal.
 #include "console/signals.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -54,20 +53,18 @@ struct Sequence {
 // asks for no memory, which may have run out by then.
 constexpr size_t kUsualRoom = 256;
 
-// Empties the sequence and makes room for `room` bytes.
-void makeRoom(Sequence &sequence, size_t room) {
+// Gives the sequence `bytes`, in room for at least `room` bytes.
+void setSequence(Sequence &sequence, const char *bytes, size_t room = 0) {
+  const size_t length = std::strlen(bytes);
   sequence.length = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (room <= sequence.room) return;
-  char *grown = new char[room];
-  delete[] sequence.bytes;
-  sequence.bytes = grown;
-  sequence.room = room;
-}
-
-void setSequence(Sequence &sequence, const char *bytes) {
-  const size_t length = std::strlen(bytes);
-  makeRoom(sequence, length);
+  room = std::max(room, length);
+  if (room > sequence.room) {
+    char *grown = new char[room];
+    delete[] sequence.bytes;
+    sequence.bytes = grown;
+    sequence.room = room;
+  }
   if (length > 0) std::memcpy(sequence.bytes, bytes, length);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   sequence.length = static_cast<sig_atomic_t>(length);
@@ -104,19 +101,6 @@ void noteSignal(int signal) {
   restartOutput();
 }
 
-// The signal again with its default action, unblocked; async-signal-safe calls only.
-void raiseByDefault(int signal) {
-  struct sigaction fallback = {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal);
-}
-
 // Sets `handler` for `signal`. While one handler runs, no other signal of either kind can cut
 // into it. No SA_RESTART: a read cut short by the signal returns at once, and the wait looks at
 // it.
@@ -125,6 +109,16 @@ bool setHandler(int signal, void (*handler)(int)) {
   action.sa_handler = handler;
   sigfillset(&action.sa_mask);
   return sigaction(signal, &action, nullptr) == 0;
+}
+
+// The signal again with its default action, unblocked; async-signal-safe calls only.
+void raiseByDefault(int signal) {
+  setHandler(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
 }
 
 // Ctrl-Z: stops here and now, in step with the rest of the job, so that fg finds the process
@@ -178,8 +172,8 @@ bool writeAll(int fd, const char *bytes, size_t length) {
 void holdTerminal(int fd, const termios &settings) {
   heldFd = fd;
   heldSettings = settings;
-  makeRoom(exitSequence, kUsualRoom);
-  makeRoom(resumeSequence, kUsualRoom);
+  setSequence(exitSequence, "", kUsualRoom);
+  setSequence(resumeSequence, "", kUsualRoom);
   noted = 0;
   programKnown = 0;
   held = 1;
@@ -218,9 +212,9 @@ void setProgramSettings(const termios &settings) {
 }
 
 bool takeResumed() {
-  if (resumed == 0) return false;
+  const bool was = resumed != 0;
   resumed = 0;
-  return true;
+  return was;
 }
 
 void giveBackTerminal() {

@@ -63,19 +63,14 @@ std::string rowAsText(const Screen &screen, int y) {
   const int end = screen.rowLength(y);
   std::mbstate_t state = {};
   for (int x = 1; x <= end; ++x) {
-    size_t length = std::wcrtomb(bytes, showable(cp437ToUnicode(screen.cell(x, y))), &state);
-    if (length == static_cast<size_t>(-1)) {
-      text += '?';
-    } else {
-      text.append(bytes, length);
-    }
+    // showable() gives only what the locale can write.
+    text.append(bytes, std::wcrtomb(bytes, showable(cp437ToUnicode(screen.cell(x, y))), &state));
   }
   return text;
 }
 
-// The last screen as text for the normal screen, as short as it can be read: blank rows at
-// its top and foot left out and every run of blank rows inside cut to one. The closing
-// message and every row of results then stand above the shell prompt even in 24 rows.
+// The last screen as text for the normal screen, its readable rows only, so that the closing
+// message and every row of results stand above the shell prompt even in 24 rows.
 std::string frameAsText(const Screen &screen) {
   std::string text;
   for (int y : screen.readableRows()) text += (y == 0 ? "" : rowAsText(screen, y)) + '\n';
@@ -108,8 +103,7 @@ std::wstring takePiece(std::wstring &rest, size_t width) {
   return piece;
 }
 
-// Memory ran out where curses asked for it: the program's way out for that, as for a failed
-// allocation of its own.
+// The program's way out of a failed allocation of its own.
 [[noreturn]] void memoryRanOut() {
   if (std::new_handler handler = std::get_new_handler()) handler();
   throw std::bad_alloc();
@@ -348,24 +342,21 @@ void widenPlainAsciiLocale() {
 // Empty when the terminal can run full-screen; else why not, for the person at it.
 std::string whyNotFullScreen() {
   const char *type = std::getenv("TERM");
-  const std::string lineByLine = "; das Quiz läuft deshalb zeilenweise wie mit --lines.";
   if (type == nullptr || *type == '\0') {
-    return "typwahl: die Umgebungsvariable TERM ist nicht gesetzt" + lineByLine;
+    return "typwahl: die Umgebungsvariable TERM ist nicht gesetzt";
   }
   const std::string name = safeName(type);
-  const std::string cannotPlace =
-      "typwahl: beim Terminaltyp '" + name + "' lässt sich der Cursor nicht positionieren";
   int error = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
-    // 1: a hardcopy terminal, described but without a screen to place anything on.
-    if (error == 1) return cannotPlace + lineByLine;
-    return "typwahl: der Terminaltyp '" + name + "' ist unbekannt" + lineByLine;
+  bool addressable = false;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) == OK) {
+    const char *address = tigetstr(const_cast<char *>("cup"));
+    addressable = address != nullptr && address != reinterpret_cast<char *>(-1);
+    del_curterm(cur_term);
+  } else if (error != 1) {  // 1: a hardcopy terminal, with no screen to place anything on
+    return "typwahl: der Terminaltyp '" + name + "' ist unbekannt";
   }
-  const char *address = tigetstr(const_cast<char *>("cup"));
-  bool addressable = address != nullptr && address != reinterpret_cast<char *>(-1);
-  del_curterm(cur_term);
-  if (!addressable) return cannotPlace + lineByLine;
-  return "";
+  if (addressable) return "";
+  return "typwahl: beim Terminaltyp '" + name + "' lässt sich der Cursor nicht positionieren";
 }
 
 // What takes the terminal out of full-screen use, from its description: attributes off, the
@@ -403,11 +394,9 @@ Frontend *startTerminal(std::string &whyNot) {
       return new TerminalFrontend();
     }
     releaseTerminal();
-    whyNot =
-        "typwahl: das Terminal lässt sich nicht im Vollbildmodus nutzen; das Quiz läuft "
-        "deshalb zeilenweise wie mit --lines.";
+    whyNot = "typwahl: das Terminal lässt sich nicht im Vollbildmodus nutzen";
   }
-  whyNot = utf8ToCp437(whyNot);
+  whyNot = utf8ToCp437(whyNot + "; das Quiz läuft deshalb zeilenweise wie mit --lines.");
   return nullptr;
 }
 

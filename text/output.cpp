@@ -34,11 +34,6 @@ bool convertOne(std::string &out, iconv_t converter, const char *utf8, size_t le
   return true;
 }
 
-// The same with '?' for a character that has no form.
-void appendConverted(std::string &out, iconv_t converter, const char *utf8, size_t length) {
-  if (!convertOne(out, converter, utf8, length)) out += '?';
-}
-
 }  // namespace
 
 bool writesUtf8(const char *charset) {
@@ -98,7 +93,7 @@ std::string GlyphWriter::encode(const std::string &utf8Row) const {
   std::string out;
   for (size_t i = 0; i < utf8Row.size();) {
     size_t length = utf8::sequenceLength(static_cast<unsigned char>(utf8Row[i]));
-    appendConverted(out, converter_, utf8Row.data() + i, length);
+    if (!convertOne(out, converter_, utf8Row.data() + i, length)) out += '?';
     i += length;
   }
   return out;

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The program's one UTF-8 decoder: for the question file's reading, the code page's text
-// helpers, the plain front end and the authors' check. It takes one byte at a time, so that a
-// character may span two chunks of a file; it accepts only the shortest form of each character
-// and no surrogates, as a UTF-8 file must be.
+// The program's one UTF-8 decoder. It takes one byte at a time, so that a character may span two
+// chunks of a file; it accepts only the shortest form of each character and no surrogates, as a
+// UTF-8 file must be.
 #pragma once
 
 namespace utf8 {
@@ -17,7 +16,10 @@ class Decoder {
   // the decoder starts afresh with the next byte.
   char32_t add(unsigned char byte) {
     if (need_ == 0) return start(byte);
-    if ((byte & 0xC0) != 0x80) return fail();
+    if ((byte & 0xC0) != 0x80) {
+      need_ = 0;
+      return kInvalid;
+    }
     value_ = (value_ << 6) | (byte & 0x3F);
     if (--need_ > 0) return kMore;
     return complete();
@@ -46,11 +48,6 @@ class Decoder {
     bool overlong = (length_ == 3 && value_ < 0x800) || (length_ == 4 && value_ < 0x10000);
     bool surrogate = value_ >= 0xD800 && value_ <= 0xDFFF;
     return overlong || surrogate || value_ > 0x10FFFF ? kInvalid : value_;
-  }
-
-  char32_t fail() {
-    need_ = 0;
-    return kInvalid;
   }
 
   char32_t value_ = 0;
