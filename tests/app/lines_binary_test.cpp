@@ -379,7 +379,9 @@ TEST(LinesProgram, ThroughAPipeTheFilesCharactersShowWhereTheLocaleHasThem) {
     EXPECT_EQ(0, WEXITSTATUS(played.status)) << c.locale << " " << c.arguments;
     EXPECT_NE(std::string::npos, played.out.find(c.told)) << c.locale << " " << c.arguments << "\n"
                                                           << played.out;
-    if (*c.arguments == '\0') EXPECT_EQ(std::string::npos, played.out.find("€"));
+    if (*c.arguments == '\0') {
+      EXPECT_EQ(std::string::npos, played.out.find("€"));
+    }
   }
 }
 
