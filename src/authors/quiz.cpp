@@ -14,13 +14,6 @@
 
 namespace authors {
 
-std::vector<std::string> fields(const std::string &text, int most) {
-  std::vector<std::string> out;
-  splitfields(text.c_str(), most,
-              [&](const char *field, int length) { out.emplace_back(field, length); });
-  return out;
-}
-
 namespace {
 
 // A comment line that silences rule ids: "# typwahl-check: aus ID[,ID...]".
@@ -165,7 +158,7 @@ bool readlines(Tblocklines &reader, Quiz &quiz, QuizListener &listener, Tfileche
       loadquestion(quiz, at, listener);
       const size_t until = pending.empty() ? at + kBlockReach + 1 : pending.front();
       for (size_t j = std::max<size_t>(at, 1); j < until && j <= at + kBlockReach; ++j) {
-        if (quiz.inQuestion.count(j)) lines.letgo(j);
+        if (quiz.inQuestion.count(j)) lines.kept.erase(j);
       }
     }
   };
@@ -219,7 +212,7 @@ bool readlines(Tblocklines &reader, Quiz &quiz, QuizListener &listener, Tfileche
     const bool aboveQuestions = questions == 0 && text[0] != '\0' && above < kLinesAboveKept;
     if (i == 0 || ((inReach || aboveQuestions) && text[0] != '\0')) {
       above += aboveQuestions;
-      lines.keep(i, text);
+      lines.kept.emplace(i, text);
       if (opens && inReach) pending.push_back(i);
     } else if (text[0] == '!' && !blockLine) {
       if (lines.strays.size() < kMostListed) {

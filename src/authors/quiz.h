@@ -61,9 +61,6 @@ struct Lines {
   std::vector<size_t> strays;          // answer lines out of every block's reach, the first ones
   size_t moreStrays = 0;               // and how many beyond those
 
-  void keep(size_t i, const char *text) { kept.emplace(i, text); }
-  void letgo(size_t i) { kept.erase(i); }
-
   // The text of line index `i`; empty for a line not kept.
   const std::string &operator[](size_t i) const {
     static const std::string none;
@@ -145,8 +142,6 @@ int eachname(const Answer &answer, Take take) {
   });
 }
 
-// The fields of a ';'-separated line by the program's splitting rule, at most `most`.
-std::vector<std::string> fields(const std::string &text, int most);
 // The classes that `name` can credit, a bit each: those whose kept name begins it.
 uint64_t takersof(const Quiz &quiz, std::string_view name);
 
