@@ -47,13 +47,6 @@ std::string summary(const Report &report) {
          number(report.classes, "Klasse", "Klassen");
 }
 
-std::string unlistedtext(const Report &report) {
-  return number(static_cast<long>(report.findings.countunlisted()), "weiterer Befund",
-                "weitere Befunde") +
-         " nach den ersten " + std::to_string(kMostListed) +
-         " werden nicht einzeln aufgef\xC3\xBChrt";
-}
-
 // A JSON string of UTF-8 text, its controls escaped first as in the text form.
 std::string json(const std::string &utf8) {
   std::string out = "\"";
@@ -85,7 +78,12 @@ void writetext(FILE *out, const Report &report) {
       writeline(out, report.name, std::to_string(f.noticed) + ": Hinweis: hier bemerkt");
     }
   }
-  if (report.findings.countunlisted() > 0) writeline(out, report.name, " " + unlistedtext(report));
+  const long unlisted = static_cast<long>(report.findings.countunlisted());
+  if (unlisted > 0) {
+    writeline(out, report.name,
+              " " + number(unlisted, "weiterer Befund", "weitere Befunde") + " nach den ersten " +
+                  std::to_string(kMostListed) + " werden nicht einzeln aufgef\xC3\xBChrt");
+  }
   writeline(out, report.name, " " + summary(report));
 }
 
