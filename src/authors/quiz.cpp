@@ -69,7 +69,8 @@ void readclassnames(Quiz &quiz, const std::string &line) {
   splitfields(line.c_str(), kMaxClasses, [&](const char *field, int length) {
     const std::string name(field, static_cast<size_t>(length));
     const int column = static_cast<int>(field - line.c_str()) + 1;
-    quiz.classes.push_back({name, name.substr(0, kClassNameLength), column});
+    const std::string kept = name.substr(0, kClassNameLength);
+    quiz.classes.push_back({name, kept, column, isprefix(kept, kCounterRow)});
   });
 }
 
@@ -202,7 +203,7 @@ bool readlines(Tblocklines &reader, Quiz &quiz, QuizListener &listener, Tfileche
       reach = i + kBlockReach;
     }
     if (i == 0) readclassnames(quiz, text);
-    if (opens) listener.questionline(number);
+    if (opens) faults.findings->questionseen(number);
     if (std::strncmp(text, kSilencer, sizeof kSilencer - 1) == 0) {
       listener.silencer(number, text + sizeof kSilencer - 1, questions == 0);
     } else if ((text[0] == '#' || text[0] == '/') && nearsilencer(text)) {

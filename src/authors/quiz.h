@@ -44,6 +44,7 @@ struct ClassName {
   std::string full;  // as written on line 1
   std::string kept;  // as the result list keeps it, cut to 19 characters
   int column;        // where it begins in line 1
+  bool counter;      // it begins 'Anzahl Fragen': it takes that row's point on every answer
 };
 
 // A block reaches at most this far below its question line: seven answers of two lines each,
@@ -114,8 +115,6 @@ struct Quiz {
 class QuizListener {
  public:
   virtual ~QuizListener() = default;
-  // A line that opens a question.
-  virtual void questionline(long line) = 0;
   // A comment line that silences rule ids; above the first question it holds for the file.
   virtual void silencer(long line, const std::string &ids, bool wholeFile) = 0;
   // A comment that looks meant to silence rule ids, but has not the form that does.
@@ -124,9 +123,9 @@ class QuizListener {
   virtual void question(const Quiz &quiz, const Question &question) = 0;
 };
 
-// Every line of the file as the program reads it, each fed to `check` on the way and what
-// `listener` wants to know handed on; what is kept of them, as Lines says. False on a read
-// error.
+// Every line of the file as the program reads it, each fed to `check` on the way, a question's
+// line to the silencers' reach, and what `listener` wants to know handed on; what is kept of
+// them, as Lines says. False on a read error.
 bool readlines(Tblocklines &reader, Quiz &quiz, QuizListener &listener, Tfilecheck &check,
                FaultContext &faults);
 

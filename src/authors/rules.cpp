@@ -26,7 +26,7 @@ void checkclassnames(const Quiz &quiz, bool classesBelow, Findings &findings) {
   for (size_t c = 0; c < quiz.classes.size(); ++c) {
     const ClassName &klasse = quiz.classes[c];
     const std::string named = "der Klassenname " + quoted(klasse.full);
-    if (isprefix(klasse.kept, kCounterRow) && !(classesBelow && quiz.lines[0].empty())) {
+    if (klasse.counter && !(classesBelow && quiz.lines[0].empty())) {
       const std::string subject = !klasse.kept.empty() ? named + " ist der"
                                   : !quiz.lines[0].empty()
                                       ? "der leere Klassenname ist der"
@@ -247,12 +247,13 @@ void checkcredited(const Quiz &quiz, long line, int column, std::string_view nam
     if (quiz.classes[c].kept.size() > quiz.classes[longest].kept.size()) longest = c;
   }
   const size_t taken = quiz.classes[longest].kept.size();
+  const std::string named = "der Name " + quoted(std::string(name));
   const std::vector<size_t> losers = namedbehind(quiz, name, taken);
   if (!losers.empty()) {
     findings.warnat(line, column + static_cast<int>(taken), "name-mit-trenner",
-                    "der Name " + quoted(std::string(name)) + " bringt nur der Klasse " +
-                        quoted(quiz.classes[longest].full) + " einen Punkt, " +
-                        classlist(quiz, losers) + (losers.size() == 1 ? " geht" : " gehen") +
+                    named + " bringt nur der Klasse " + quoted(quiz.classes[longest].full) +
+                        " einen Punkt, " + classlist(quiz, losers) +
+                        (losers.size() == 1 ? " geht" : " gehen") +
                         " leer aus: Namen werden mit ';' getrennt");
   }
   if ((mask & (mask - 1)) == 0) return;  // one class alone: no choice between classes
@@ -266,8 +267,7 @@ void checkcredited(const Quiz &quiz, long line, int column, std::string_view nam
   }
   if (distinct.size() < 2) return;
   findings.warnat(line, column, "name-mehrdeutig",
-                  "der Name " + quoted(std::string(name)) +
-                      " passt zu mehreren Klassen: " + classlist(quiz, distinct) +
+                  named + " passt zu mehreren Klassen: " + classlist(quiz, distinct) +
                       "; den Punkt bekommt die, die in der Ergebnisliste zu diesem Zeitpunkt am "
                       "weitesten vorne steht");
 }
@@ -413,8 +413,7 @@ void checkuncredited(const Quiz &quiz, uint64_t blankLed, Findings &findings) {
     }
   }
   for (size_t c = 0; c < quiz.classes.size(); ++c) {
-    // A class that begins 'Anzahl Fragen' takes the point of its row on every answer.
-    if (isprefix(quiz.classes[c].kept, kCounterRow) || (any >> c & 1) || (blankLed >> c & 1)) {
+    if (quiz.classes[c].counter || (any >> c & 1) || (blankLed >> c & 1)) {
       continue;
     }
     findings.warnat(
@@ -585,14 +584,11 @@ void notereach(const Quiz &quiz, Findings &findings) {
   std::vector<int> questions(classes, 0);
   std::vector<long> most(classes, 0);
   std::vector<long> best(classes), points(classes);
-  std::vector<bool> takesCounter(classes);
-  for (size_t c = 0; c < classes; ++c)
-    takesCounter[c] = isprefix(quiz.classes[c].kept, kCounterRow);
   for (const Question &question : quiz.questions) {
     std::fill(best.begin(), best.end(), 0);
     for (const Answer &answer : question.slots) {
       if (answer.line == 0) continue;
-      for (size_t c = 0; c < classes; ++c) points[c] = takesCounter[c] ? 1 : 0;
+      for (size_t c = 0; c < classes; ++c) points[c] = quiz.classes[c].counter ? 1 : 0;
       for (uint64_t mask : answer.takers) {
         for (; mask != 0; mask &= mask - 1) ++points[firstclass(mask)];
       }
