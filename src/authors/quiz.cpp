@@ -19,8 +19,8 @@ namespace {
 // A comment line that silences rule ids: "# typwahl-check: aus ID[,ID...]".
 constexpr char kSilencer[] = "# typwahl-check: aus ";
 
-// A comment meant to silence rules, in another form than kSilencer's: other letter case, no
-// blank or no colon, another comment mark ('#' or '/' leads it).
+// A comment meant to silence rules, in another form than kSilencer's, which silences nothing and
+// is told: other letter case, no blank or no colon, another comment mark ('#' or '/' leads it).
 bool nearsilencer(const char *text) {
   std::string lower;
   for (const char *p = text; *p != '\0'; ++p) {
@@ -207,7 +207,9 @@ bool readlines(Tblocklines &reader, Quiz &quiz, QuizListener &listener, Tfileche
     if (std::strncmp(text, kSilencer, sizeof kSilencer - 1) == 0) {
       listener.silencer(number, text + sizeof kSilencer - 1, questions == 0);
     } else if ((text[0] == '#' || text[0] == '/') && nearsilencer(text)) {
-      listener.nearsilencer(number);
+      faults.findings->note(number, 0, "abschalten-form",
+                            "der Kommentar sieht aus, als solle er Regeln abschalten, hat aber "
+                            "nicht die Form '# typwahl-check: aus ID,ID' und schaltet nichts ab");
     }
     const bool inReach = questions > 0 && i <= reach;
     const bool aboveQuestions = questions == 0 && text[0] != '\0' && above < kLinesAboveKept;

@@ -117,8 +117,6 @@ class QuizListener {
   virtual ~QuizListener() = default;
   // A comment line that silences rule ids; above the first question it holds for the file.
   virtual void silencer(long line, const std::string &ids, bool wholeFile) = 0;
-  // A comment that looks meant to silence rule ids, but has not the form that does.
-  virtual void nearsilencer(long line) = 0;
   // A question read with its whole block, before its lines are let go.
   virtual void question(const Quiz &quiz, const Question &question) = 0;
 };

@@ -647,12 +647,6 @@ void Rules::silencer(long line, const std::string &ids, bool wholeFile) {
   }
 }
 
-void Rules::nearsilencer(long line) {
-  findings_.note(line, 0, "abschalten-form",
-                 "der Kommentar sieht aus, als solle er Regeln abschalten, hat aber nicht die "
-                 "Form '# typwahl-check: aus ID,ID' und schaltet nichts ab");
-}
-
 void Rules::checkfile(const Quiz &quiz) {
   const bool classesBelow = checkline1(quiz, unknown_, names_, blankLed_, findings_);
   checkclassnames(quiz, classesBelow, findings_);

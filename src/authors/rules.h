@@ -21,7 +21,6 @@ class Rules : public QuizListener {
  public:
   explicit Rules(Findings &findings) : findings_(findings) {}
   void silencer(long line, const std::string &ids, bool wholeFile) override;
-  void nearsilencer(long line) override;
   void question(const Quiz &quiz, const Question &question) override;
 
   // The warnings about the whole file, once it is read.
