@@ -160,10 +160,10 @@ const char *invisible(char32_t c) {
   }
 }
 
-void tellinvisible(Bytes &b, char32_t c, const char *looks) {
+void tellinvisible(Bytes &b, char32_t c) {
   const bool blank = c == 0x00A0 || c == 0x202F;
   b.findings->warnat(b.line, columnof(b.column), "unsichtbares-zeichen",
-                     std::string("im Namen steht ") + looks + ": bitte hier " +
+                     std::string("im Namen steht ") + invisible(c) + ": bitte hier " +
                          (blank ? "durch ein Leerzeichen ersetzen" : "l\xC3\xB6schen"));
 }
 
@@ -184,9 +184,8 @@ void takeutf8(Bytes &b, unsigned char byte) {
     b.markColumn = b.column;
     return;
   }
-  const char *looks = b.lineNamed ? invisible(c) : nullptr;
-  if (looks != nullptr) {
-    tellinvisible(b, c, looks);
+  if (b.lineNamed && invisible(c) != nullptr) {
+    tellinvisible(b, c);
     return;
   }
   if (console::unicodeToCp437(c) >= 0) return;
@@ -217,7 +216,7 @@ void takeother(Bytes &b, unsigned char byte, unsigned char after) {
   ++b.column;
   if (byte < 0x20 || byte == 0x7F) takecontrol(b, byte);
   // CP437's no-break space, as a DOS editor types it.
-  if (byte == 0xFF && b.lineNamed) tellinvisible(b, 0x00A0, invisible(0x00A0));
+  if (byte == 0xFF && b.lineNamed) tellinvisible(b, 0x00A0);
   if (byte >= 0x80) {
     // The line as UTF-8: any byte beyond ASCII that is no part of a character marks it.
     if (!b.lineDecoder.inside()) b.sequenceColumn = b.column;

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Reading a question file for the authors' check: the program's line reader and line rules on
-// every line, a few blocks of lines kept at a time, and the classes each name can credit.
+// Reading a question file for the authors' check, a few blocks of lines kept at a time.
 #include "src/authors/quiz.h"
 
 #include <algorithm>
