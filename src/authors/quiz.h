@@ -74,12 +74,8 @@ struct Lines {
 class LineSet {
  public:
   void insert(size_t i) {
-    if (lines_.empty() || i > lines_.back()) {
-      lines_.push_back(i);
-      return;
-    }
     auto at = std::lower_bound(lines_.begin(), lines_.end(), i);
-    if (*at != i) lines_.insert(at, i);
+    if (at == lines_.end() || *at != i) lines_.insert(at, i);
   }
   size_t count(size_t i) const { return std::binary_search(lines_.begin(), lines_.end(), i); }
 
