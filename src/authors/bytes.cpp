@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The bytes of a question file as the authors' check reads them, past the line reader: its
-// encoding, a Ctrl-Z with text behind it, the characters that CP437 lacks, the control bytes of
-// the lines shown, a byte-order mark inside the file and the characters in names that look like
-// a blank or like nothing.
+// The bytes of a question file as the authors' check reads them, past the line reader, in one
+// pass; a byte-order mark inside the file is told too.
 #include "src/authors/bytes.h"
 
 #include <sys/stat.h>
@@ -39,8 +37,7 @@ struct Bytes {
   long long column = 0;  // characters of the line so far
   bool lineShown = false, lineNamed = false;
   bool controlSeen = false;  // the line's first control character is told
-  bool ctrlZ = false;
-  long ctrlZLine = 0;
+  long ctrlZLine = 0;        // where a Ctrl-Z ends the file for the program; 0 for none
   long long ctrlZColumn = 0;
   bool restHasText = false;  // behind the Ctrl-Z
   long lostLines = 0;
@@ -59,9 +56,8 @@ struct Bytes {
   long long firstLatin1Column = 0;
   unsigned char before = '\n';
   utf8::Decoder lineDecoder;
-  bool lineBad = false, lineGood = false;
-  long long lineBadColumn = 0, lineGoodColumn = 0;
-  long long sequenceColumn = 0;  // where the UTF-8 sequence being read began
+  long long lineBadColumn = 0, lineGoodColumn = 0;  // their first columns; 0 for none
+  long long sequenceColumn = 0;                     // where the UTF-8 sequence being read began
   // The first lines of each kind, and their first column; and how many beyond those.
   std::vector<std::pair<long, long long>> goodLines, badLines;
   long moreGoodLines = 0, moreBadLines = 0;
@@ -112,12 +108,12 @@ void endline(Bytes &b) {
   if (b.utf8) {
     tellmark(b, '\n');
   } else {
-    if (b.lineBad) {
+    if (b.lineBadColumn != 0) {
       keepline(b.badLines, b.moreBadLines, b.line, b.lineBadColumn);
-    } else if (b.lineGood) {
+    } else if (b.lineGoodColumn != 0) {
       keepline(b.goodLines, b.moreGoodLines, b.line, b.lineGoodColumn);
     }
-    b.lineBad = b.lineGood = false;
+    b.lineBadColumn = b.lineGoodColumn = 0;
     b.lineDecoder = utf8::Decoder();
   }
   b.seen.clear();
@@ -164,10 +160,10 @@ const char *invisible(char32_t c) {
   }
 }
 
-void tellinvisible(Bytes &b, char32_t c, const char *looks) {
+void tellinvisible(Bytes &b, char32_t c) {
   const bool blank = c == 0x00A0 || c == 0x202F;
   b.findings->warnat(b.line, columnof(b.column), "unsichtbares-zeichen",
-                     std::string("im Namen steht ") + looks + ": bitte hier " +
+                     std::string("im Namen steht ") + invisible(c) + ": bitte hier " +
                          (blank ? "durch ein Leerzeichen ersetzen" : "l\xC3\xB6schen"));
 }
 
@@ -188,9 +184,8 @@ void takeutf8(Bytes &b, unsigned char byte) {
     b.markColumn = b.column;
     return;
   }
-  const char *looks = b.lineNamed ? invisible(c) : nullptr;
-  if (looks != nullptr) {
-    tellinvisible(b, c, looks);
+  if (b.lineNamed && invisible(c) != nullptr) {
+    tellinvisible(b, c);
     return;
   }
   if (console::unicodeToCp437(c) >= 0) return;
@@ -214,15 +209,14 @@ void takeutf8(Bytes &b, unsigned char byte) {
 
 // The line, read as UTF-8, has a byte at `column` that is no part of a character.
 void markbad(Bytes &b, long long column) {
-  if (!b.lineBad) b.lineBadColumn = column;
-  b.lineBad = true;
+  if (b.lineBadColumn == 0) b.lineBadColumn = column;
 }
 
 void takeother(Bytes &b, unsigned char byte, unsigned char after) {
   ++b.column;
   if (byte < 0x20 || byte == 0x7F) takecontrol(b, byte);
   // CP437's no-break space, as a DOS editor types it.
-  if (byte == 0xFF && b.lineNamed) tellinvisible(b, 0x00A0, invisible(0x00A0));
+  if (byte == 0xFF && b.lineNamed) tellinvisible(b, 0x00A0);
   if (byte >= 0x80) {
     // The line as UTF-8: any byte beyond ASCII that is no part of a character marks it.
     if (!b.lineDecoder.inside()) b.sequenceColumn = b.column;
@@ -230,8 +224,7 @@ void takeother(Bytes &b, unsigned char byte, unsigned char after) {
     if (c == utf8::kInvalid) {
       markbad(b, b.column);
     } else if (c != utf8::kMore) {
-      if (!b.lineGood) b.lineGoodColumn = b.sequenceColumn;
-      b.lineGood = true;
+      if (b.lineGoodColumn == 0) b.lineGoodColumn = b.sequenceColumn;
     }
     // Windows-1252 quotes and dashes stand at the edges of words, CP437's letters inside.
     const bool closes = (byte == 0x93 || byte == 0x94) && isletter(b.before) && !isletter(after);
@@ -259,7 +252,7 @@ void takeother(Bytes &b, unsigned char byte, unsigned char after) {
 void takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     const unsigned char byte = bytes[i];
-    if (b.ctrlZ) {
+    if (b.ctrlZLine != 0) {
       // What stands behind the Ctrl-Z: counted, never read.
       if (byte == '\n') {
         ++b.lostLines;
@@ -272,7 +265,6 @@ void takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
       continue;
     }
     if (byte == 0x1A) {
-      b.ctrlZ = true;
       b.ctrlZLine = b.line;
       b.ctrlZColumn = b.column + 1;
       b.lineStart = b.column == 0;
@@ -293,7 +285,7 @@ void takechunk(Bytes &b, const unsigned char *bytes, size_t length) {
 
 // Zero bytes, as many as a hole holds: characters of the line, in either encoding.
 void takehole(Bytes &b, unsigned long long length) {
-  if (b.ctrlZ) {
+  if (b.ctrlZLine != 0) {
     b.restHasText = true;
     b.lineStart = false;
     return;
@@ -309,9 +301,8 @@ void takehole(Bytes &b, unsigned long long length) {
   b.column += static_cast<long long>(length) - 1;
 }
 
-// Hands the file's bytes to the scan a chunk at a time, so that a file of any size is looked
-// at in the same little memory, and each hole of a sparse file as its length: zero bytes that
-// need no reading. False on a read error.
+// Hands the file's bytes to the scan a chunk at a time, and each hole of a sparse file as its
+// length: zero bytes that need no reading. False on a read error.
 bool scan(int fd, Bytes &b) {
   static unsigned char chunk[kTextChunk];
   struct stat status;
@@ -341,7 +332,7 @@ bool checkbytes(int fd, bool utf8, const std::vector<long> &shown, const std::ve
   b.findings = &findings;
   lookatline(b);
   if (!scan(fd, b)) return false;
-  if (b.ctrlZ && b.restHasText) {
+  if (b.ctrlZLine != 0 && b.restHasText) {
     // The line the Ctrl-Z stands in is lost from there on, and every line after it.
     const long lines = b.lostLines + (b.lineStart ? 0 : 1);
     findings.warnat(b.ctrlZLine, columnof(b.ctrlZColumn), "strg-z",
@@ -349,7 +340,7 @@ bool checkbytes(int fd, bool utf8, const std::vector<long> &shown, const std::ve
                         number(lines, "Zeile", "Zeilen") + " danach mit " +
                         number(b.lostQuestions, "Frage", "Fragen") + " werden nie gelesen");
   }
-  if (!b.ctrlZ && b.column > 0) endline(b);
+  if (b.ctrlZLine == 0 && b.column > 0) endline(b);
   if (utf8) return true;
   const long good = static_cast<long>(b.goodLines.size()) + b.moreGoodLines;
   const long bad = static_cast<long>(b.badLines.size()) + b.moreBadLines;

@@ -54,9 +54,8 @@ size_t Findings::count(Kind kind) const {
                                            [&](const Finding &f) { return f.kind == kind; }));
 }
 
-// A silencing comment holds for the question block below it, up to the next question, or for
-// the whole file when it stands above the first question. Its reach is known once the second
-// question below it has been read; a block is checked only after that.
+// A silencing comment holds for the question block below it, up to the next question. Its reach
+// is known once the second question below it has been read; a block is checked only after that.
 void Findings::addsilencer(long line, const std::string &ids, bool wholeFile) {
   if (silences.size() >= kMostListed) return;
   Silence silence{line, wholeFile ? 0 : LONG_MAX, {}};

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Reading a question file for the authors' check: the program's line reader and line rules on
-// every line, a few blocks of lines kept at a time, and the classes each name can credit.
+// Reading a question file for the authors' check, a few blocks of lines kept at a time.
 #include "src/authors/quiz.h"
 
 #include <algorithm>
@@ -14,20 +13,13 @@
 
 namespace authors {
 
-std::vector<std::string> fields(const std::string &text, int most) {
-  std::vector<std::string> out;
-  splitfields(text.c_str(), most,
-              [&](const char *field, int length) { out.emplace_back(field, length); });
-  return out;
-}
-
 namespace {
 
 // A comment line that silences rule ids: "# typwahl-check: aus ID[,ID...]".
 constexpr char kSilencer[] = "# typwahl-check: aus ";
 
-// A comment meant to silence rules, in another form than kSilencer's: other letter case, no
-// blank or no colon, another comment mark ('#' or '/' leads it).
+// A comment meant to silence rules, in another form than kSilencer's, which silences nothing and
+// is told: other letter case, no blank or no colon, another comment mark ('#' or '/' leads it).
 bool nearsilencer(const char *text) {
   std::string lower;
   for (const char *p = text; *p != '\0'; ++p) {
@@ -76,7 +68,8 @@ void readclassnames(Quiz &quiz, const std::string &line) {
   splitfields(line.c_str(), kMaxClasses, [&](const char *field, int length) {
     const std::string name(field, static_cast<size_t>(length));
     const int column = static_cast<int>(field - line.c_str()) + 1;
-    quiz.classes.push_back({name, name.substr(0, kClassNameLength), column});
+    const std::string kept = name.substr(0, kClassNameLength);
+    quiz.classes.push_back({name, kept, column, isprefix(kept, kCounterRow)});
   });
 }
 
@@ -165,7 +158,7 @@ bool readlines(Tblocklines &reader, Quiz &quiz, QuizListener &listener, Tfileche
       loadquestion(quiz, at, listener);
       const size_t until = pending.empty() ? at + kBlockReach + 1 : pending.front();
       for (size_t j = std::max<size_t>(at, 1); j < until && j <= at + kBlockReach; ++j) {
-        if (quiz.inQuestion.count(j)) lines.letgo(j);
+        if (quiz.inQuestion.count(j)) lines.kept.erase(j);
       }
     }
   };
@@ -209,17 +202,19 @@ bool readlines(Tblocklines &reader, Quiz &quiz, QuizListener &listener, Tfileche
       reach = i + kBlockReach;
     }
     if (i == 0) readclassnames(quiz, text);
-    if (opens) listener.questionline(number);
+    if (opens) faults.findings->questionseen(number);
     if (std::strncmp(text, kSilencer, sizeof kSilencer - 1) == 0) {
       listener.silencer(number, text + sizeof kSilencer - 1, questions == 0);
     } else if ((text[0] == '#' || text[0] == '/') && nearsilencer(text)) {
-      listener.nearsilencer(number);
+      faults.findings->note(number, 0, "abschalten-form",
+                            "der Kommentar sieht aus, als solle er Regeln abschalten, hat aber "
+                            "nicht die Form '# typwahl-check: aus ID,ID' und schaltet nichts ab");
     }
     const bool inReach = questions > 0 && i <= reach;
     const bool aboveQuestions = questions == 0 && text[0] != '\0' && above < kLinesAboveKept;
     if (i == 0 || ((inReach || aboveQuestions) && text[0] != '\0')) {
       above += aboveQuestions;
-      lines.keep(i, text);
+      lines.kept.emplace(i, text);
       if (opens && inReach) pending.push_back(i);
     } else if (text[0] == '!' && !blockLine) {
       if (lines.strays.size() < kMostListed) {

@@ -44,6 +44,7 @@ struct ClassName {
   std::string full;  // as written on line 1
   std::string kept;  // as the result list keeps it, cut to 19 characters
   int column;        // where it begins in line 1
+  bool counter;      // it begins 'Anzahl Fragen': it takes that row's point on every answer
 };
 
 // A block reaches at most this far below its question line: seven answers of two lines each,
@@ -61,9 +62,6 @@ struct Lines {
   std::vector<size_t> strays;          // answer lines out of every block's reach, the first ones
   size_t moreStrays = 0;               // and how many beyond those
 
-  void keep(size_t i, const char *text) { kept.emplace(i, text); }
-  void letgo(size_t i) { kept.erase(i); }
-
   // The text of line index `i`; empty for a line not kept.
   const std::string &operator[](size_t i) const {
     static const std::string none;
@@ -76,12 +74,8 @@ struct Lines {
 class LineSet {
  public:
   void insert(size_t i) {
-    if (lines_.empty() || i > lines_.back()) {
-      lines_.push_back(i);
-      return;
-    }
     auto at = std::lower_bound(lines_.begin(), lines_.end(), i);
-    if (*at != i) lines_.insert(at, i);
+    if (at == lines_.end() || *at != i) lines_.insert(at, i);
   }
   size_t count(size_t i) const { return std::binary_search(lines_.begin(), lines_.end(), i); }
 
@@ -117,19 +111,15 @@ struct Quiz {
 class QuizListener {
  public:
   virtual ~QuizListener() = default;
-  // A line that opens a question.
-  virtual void questionline(long line) = 0;
   // A comment line that silences rule ids; above the first question it holds for the file.
   virtual void silencer(long line, const std::string &ids, bool wholeFile) = 0;
-  // A comment that looks meant to silence rule ids, but has not the form that does.
-  virtual void nearsilencer(long line) = 0;
   // A question read with its whole block, before its lines are let go.
   virtual void question(const Quiz &quiz, const Question &question) = 0;
 };
 
-// Every line of the file as the program reads it, each fed to `check` on the way and what
-// `listener` wants to know handed on; what is kept of them, as Lines says. False on a read
-// error.
+// Every line of the file as the program reads it, each fed to `check` on the way, a question's
+// line to the silencers' reach, and what `listener` wants to know handed on; what is kept of
+// them, as Lines says. False on a read error.
 bool readlines(Tblocklines &reader, Quiz &quiz, QuizListener &listener, Tfilecheck &check,
                FaultContext &faults);
 
@@ -145,8 +135,6 @@ int eachname(const Answer &answer, Take take) {
   });
 }
 
-// The fields of a ';'-separated line by the program's splitting rule, at most `most`.
-std::vector<std::string> fields(const std::string &text, int most);
 // The classes that `name` can credit, a bit each: those whose kept name begins it.
 uint64_t takersof(const Quiz &quiz, std::string_view name);
 

@@ -38,22 +38,6 @@ void writeline(FILE *out, const std::string &name, const std::string &utf8) {
 const char *const kKinds[] = {"Fehler", "Warnung", "Hinweis"};
 const char *const kSeverities[] = {"error", "warning", "note"};
 
-std::string summary(const Report &report) {
-  const Findings &findings = report.findings;
-  return number(static_cast<long>(findings.count(kFehler)), "Fehler", "Fehler") + ", " +
-         number(static_cast<long>(findings.count(kWarnung)), "Warnung", "Warnungen") + ", " +
-         number(static_cast<long>(findings.count(kHinweis)), "Hinweis", "Hinweise") + ", " +
-         number(report.questions, "Frage", "Fragen") + ", " +
-         number(report.classes, "Klasse", "Klassen");
-}
-
-std::string unlistedtext(const Report &report) {
-  return number(static_cast<long>(report.findings.countunlisted()), "weiterer Befund",
-                "weitere Befunde") +
-         " nach den ersten " + std::to_string(kMostListed) +
-         " werden nicht einzeln aufgef\xC3\xBChrt";
-}
-
 // A JSON string of UTF-8 text, its controls escaped first as in the text form.
 std::string json(const std::string &utf8) {
   std::string out = "\"";
@@ -75,9 +59,10 @@ std::string json(const std::string &utf8) {
 }  // namespace
 
 void writetext(FILE *out, const Report &report) {
+  const Findings &findings = report.findings;
   // Quiet, a file that plays as meant is not named at all.
-  if (report.findings.quiet && report.status == 0) return;
-  for (const Finding &f : report.findings.list) {
+  if (findings.quiet && report.status == 0) return;
+  for (const Finding &f : findings.list) {
     std::string text = f.text + placestext(f);
     if (!f.id.empty()) text += " [" + f.id + "]";
     writeline(out, report.name, where(f) + " " + kKinds[f.kind] + ": " + text);
@@ -85,8 +70,18 @@ void writetext(FILE *out, const Report &report) {
       writeline(out, report.name, std::to_string(f.noticed) + ": Hinweis: hier bemerkt");
     }
   }
-  if (report.findings.countunlisted() > 0) writeline(out, report.name, " " + unlistedtext(report));
-  writeline(out, report.name, " " + summary(report));
+  const long unlisted = static_cast<long>(findings.countunlisted());
+  if (unlisted > 0) {
+    writeline(out, report.name,
+              " " + number(unlisted, "weiterer Befund", "weitere Befunde") + " nach den ersten " +
+                  std::to_string(kMostListed) + " werden nicht einzeln aufgef\xC3\xBChrt");
+  }
+  writeline(out, report.name,
+            " " + number(static_cast<long>(findings.count(kFehler)), "Fehler", "Fehler") + ", " +
+                number(static_cast<long>(findings.count(kWarnung)), "Warnung", "Warnungen") + ", " +
+                number(static_cast<long>(findings.count(kHinweis)), "Hinweis", "Hinweise") + ", " +
+                number(report.questions, "Frage", "Fragen") + ", " +
+                number(report.classes, "Klasse", "Klassen"));
 }
 
 std::string jsonreport(const Report &report) {

@@ -25,9 +25,9 @@ size_t firstclass(uint64_t mask) {
 void checkclassnames(const Quiz &quiz, bool classesBelow, Findings &findings) {
   for (size_t c = 0; c < quiz.classes.size(); ++c) {
     const ClassName &klasse = quiz.classes[c];
-    const std::string name = quoted(klasse.full);
-    if (isprefix(klasse.kept, kCounterRow) && !(classesBelow && quiz.lines[0].empty())) {
-      const std::string subject = !klasse.kept.empty() ? "der Klassenname " + name + " ist der"
+    const std::string named = "der Klassenname " + quoted(klasse.full);
+    if (klasse.counter && !(classesBelow && quiz.lines[0].empty())) {
+      const std::string subject = !klasse.kept.empty() ? named + " ist der"
                                   : !quiz.lines[0].empty()
                                       ? "der leere Klassenname ist der"
                                       : "Zeile 1 ist leer. Ein leerer Klassenname gilt als";
@@ -48,9 +48,8 @@ void checkclassnames(const Quiz &quiz, bool classesBelow, Findings &findings) {
         }
       } else {
         findings.warnat(1, klasse.column, "klasse-ist-anfang",
-                        "der Klassenname " + name + " ist der Anfang von " +
-                            quoted(quiz.classes[other].full) + ": den Punkt f\xC3\xBCr den Namen " +
-                            quoted(quiz.classes[other].full) +
+                        named + " ist der Anfang von " + quoted(quiz.classes[other].full) +
+                            ": den Punkt f\xC3\xBCr den Namen " + quoted(quiz.classes[other].full) +
                             " bekommt die der beiden Klassen, die in der Ergebnisliste zu "
                             "diesem Zeitpunkt weiter vorne steht");
       }
@@ -58,13 +57,13 @@ void checkclassnames(const Quiz &quiz, bool classesBelow, Findings &findings) {
     const int length = static_cast<int>(klasse.full.size());
     if (length > kClassNameLength) {
       findings.warnat(1, klasse.column, "klasse-zu-lang",
-                      "der Klassenname " + name + " hat " + std::to_string(length) +
-                          " Zeichen und wird auf " + std::to_string(kClassNameLength) +
+                      named + " hat " + std::to_string(length) + " Zeichen und wird auf " +
+                          std::to_string(kClassNameLength) +
                           " gek\xC3\xBCrzt: " + quoted(klasse.kept));
     } else if (length > kResultNameWidth) {
       findings.warnat(1, klasse.column, "klasse-zu-breit",
-                      "der Klassenname " + name + " hat " + std::to_string(length) +
-                          " Zeichen: ab " + std::to_string(kResultNameWidth + 1) +
+                      named + " hat " + std::to_string(length) + " Zeichen: ab " +
+                          std::to_string(kResultNameWidth + 1) +
                           " Zeichen ragt der Eintrag in der Ergebnisliste in die "
                           "n\xC3\xA4"
                           "chste Spalte");
@@ -127,46 +126,32 @@ std::vector<size_t> namedbehind(const Quiz &quiz, std::string_view name, size_t 
   return losers;
 }
 
-// A separator other than ';' between the class names of line 1: the class line is then one
-// name, or a few, that no name under an answer matches.
-bool checkseparators(const Quiz &quiz, Findings &findings) {
-  for (const ClassName &klasse : quiz.classes) {
-    const size_t at = klasse.full.find_first_of(",\t");
-    if (at == std::string::npos) continue;
-    findings.warnat(1, klasse.column + static_cast<int>(at), "trenner-zeile-1",
-                    std::string("die Klassennamen in Zeile 1 sind mit ") +
-                        (klasse.full[at] == ',' ? "','" : "Tabulatoren") +
-                        " getrennt: Klassennamen werden mit ';' getrennt");
-    return true;
-  }
-  return false;
-}
-
-// The line with text above the first question whose classes the names under the answers all
-// match, as index from 0; 0 for none.
-size_t classesbelow(const Quiz &quiz, const std::vector<std::string> &names) {
-  if (names.empty()) return 0;
-  for (const auto &[i, text] : quiz.lines.kept) {
-    if (i == 0 || text.empty()) continue;
-    if (quiz.inQuestion.count(i)) break;
-    const std::vector<std::string> below = fields(text, kMaxClasses);
-    bool all = std::all_of(names.begin(), names.end(), [&](const std::string &name) {
-      return std::any_of(below.begin(), below.end(), [&](const std::string &klasse) {
-        return !klasse.empty() && isprefix(klasse.substr(0, kClassNameLength), name);
-      });
-    });
-    if (all) return i;
-  }
-  return 0;
-}
-
 // A title on line 1, or an empty line 1, pushes the class line down among the comments before
 // the first question; the names under the answers then match the classes of that line. With
 // an empty line 1 every name credits its one empty class: all names are compared.
 bool checkclassesbelow(const Quiz &quiz, const std::vector<std::string> &unknown,
                        const std::vector<std::string> &names, Findings &findings) {
   const bool empty = quiz.lines[0].empty();
-  const size_t below = classesbelow(quiz, empty ? names : unknown);
+  const std::vector<std::string> &compared = empty ? names : unknown;
+  if (compared.empty()) return false;
+  // The first line with text above the first question whose classes all of them match.
+  size_t below = 0;
+  for (const auto &[i, text] : quiz.lines.kept) {
+    if (i == 0 || text.empty()) continue;
+    if (quiz.inQuestion.count(i)) break;
+    std::vector<std::string> classes;
+    splitfields(text.c_str(), kMaxClasses,
+                [&](const char *field, int length) { classes.emplace_back(field, length); });
+    const bool all = std::all_of(compared.begin(), compared.end(), [&](const std::string &name) {
+      return std::any_of(classes.begin(), classes.end(), [&](const std::string &klasse) {
+        return !klasse.empty() && isprefix(klasse.substr(0, kClassNameLength), name);
+      });
+    });
+    if (all) {
+      below = i;
+      break;
+    }
+  }
   if (below == 0) return false;
   if (empty) {
     findings.warn(1, "zeile-1-leer",
@@ -262,12 +247,13 @@ void checkcredited(const Quiz &quiz, long line, int column, std::string_view nam
     if (quiz.classes[c].kept.size() > quiz.classes[longest].kept.size()) longest = c;
   }
   const size_t taken = quiz.classes[longest].kept.size();
+  const std::string named = "der Name " + quoted(std::string(name));
   const std::vector<size_t> losers = namedbehind(quiz, name, taken);
   if (!losers.empty()) {
     findings.warnat(line, column + static_cast<int>(taken), "name-mit-trenner",
-                    "der Name " + quoted(std::string(name)) + " bringt nur der Klasse " +
-                        quoted(quiz.classes[longest].full) + " einen Punkt, " +
-                        classlist(quiz, losers) + (losers.size() == 1 ? " geht" : " gehen") +
+                    named + " bringt nur der Klasse " + quoted(quiz.classes[longest].full) +
+                        " einen Punkt, " + classlist(quiz, losers) +
+                        (losers.size() == 1 ? " geht" : " gehen") +
                         " leer aus: Namen werden mit ';' getrennt");
   }
   if ((mask & (mask - 1)) == 0) return;  // one class alone: no choice between classes
@@ -281,8 +267,7 @@ void checkcredited(const Quiz &quiz, long line, int column, std::string_view nam
   }
   if (distinct.size() < 2) return;
   findings.warnat(line, column, "name-mehrdeutig",
-                  "der Name " + quoted(std::string(name)) +
-                      " passt zu mehreren Klassen: " + classlist(quiz, distinct) +
+                  named + " passt zu mehreren Klassen: " + classlist(quiz, distinct) +
                       "; den Punkt bekommt die, die in der Ergebnisliste zu diesem Zeitpunkt am "
                       "weitesten vorne steht");
 }
@@ -360,7 +345,17 @@ bool checkline1(const Quiz &quiz, const std::vector<std::string> &unknown,
         1, klasse.column, klasse.full, "der Klassenname", false, findings,
         blankLed >> c & 1 ? ": die Namen unter den Antworten passen deshalb nicht zu ihr" : "");
   }
-  if (checkseparators(quiz, findings)) return false;
+  // A separator other than ';' between the class names of line 1: the class line is then one
+  // name, or a few, that no name under an answer matches.
+  for (const ClassName &klasse : quiz.classes) {
+    const size_t at = klasse.full.find_first_of(",\t");
+    if (at == std::string::npos) continue;
+    findings.warnat(1, klasse.column + static_cast<int>(at), "trenner-zeile-1",
+                    std::string("die Klassennamen in Zeile 1 sind mit ") +
+                        (klasse.full[at] == ',' ? "','" : "Tabulatoren") +
+                        " getrennt: Klassennamen werden mit ';' getrennt");
+    return false;
+  }
   if (checkclassesbelow(quiz, unknown, names, findings)) return true;
   // Line 1 in other letter case than every name that credits nothing.
   if (unknown.size() < 2) return false;
@@ -418,8 +413,7 @@ void checkuncredited(const Quiz &quiz, uint64_t blankLed, Findings &findings) {
     }
   }
   for (size_t c = 0; c < quiz.classes.size(); ++c) {
-    // A class that begins 'Anzahl Fragen' takes the point of its row on every answer.
-    if (isprefix(quiz.classes[c].kept, kCounterRow) || (any >> c & 1) || (blankLed >> c & 1)) {
+    if (quiz.classes[c].counter || (any >> c & 1) || (blankLed >> c & 1)) {
       continue;
     }
     findings.warnat(
@@ -428,9 +422,17 @@ void checkuncredited(const Quiz &quiz, uint64_t blankLed, Findings &findings) {
   }
 }
 
-// The line above answers outside every question, where it tells more than an empty line
-// too many: a question without its '?', or one whose '?' a tab or a blank pushes off the start.
-void checkunmarked(const Quiz &quiz, Findings &findings) {
+// Whether line index `i` is an answer of a run whose cause is told at the line above it.
+bool unmarked(const Quiz &quiz, size_t i) {
+  auto after = std::upper_bound(quiz.unmarked.begin(), quiz.unmarked.end(), i,
+                                [](size_t at, const UnmarkedRun &run) { return at < run.first; });
+  return after != quiz.unmarked.begin() && i <= std::prev(after)->last &&
+         std::prev(after)->above != UnmarkedRun::kEmpty;
+}
+
+void checkstrayanswers(const Quiz &quiz, Findings &findings) {
+  // The line above answers outside every question, where it tells more than an empty line
+  // too many: a question without its '?', or one whose '?' a tab or a blank pushes off the start.
   for (const UnmarkedRun &run : quiz.unmarked) {
     const long line = static_cast<long>(run.first);  // the line above, counted from 1
     if (run.above == UnmarkedRun::kText) {
@@ -445,18 +447,6 @@ void checkunmarked(const Quiz &quiz, Findings &findings) {
                         "Antworten darunter geh\xC3\xB6ren zu keiner Frage");
     }
   }
-}
-
-// Whether line index `i` is an answer of a run whose cause is told at the line above it.
-bool unmarked(const Quiz &quiz, size_t i) {
-  auto after = std::upper_bound(quiz.unmarked.begin(), quiz.unmarked.end(), i,
-                                [](size_t at, const UnmarkedRun &run) { return at < run.first; });
-  return after != quiz.unmarked.begin() && i <= std::prev(after)->last &&
-         std::prev(after)->above != UnmarkedRun::kEmpty;
-}
-
-void checkstrayanswers(const Quiz &quiz, Findings &findings) {
-  checkunmarked(quiz, findings);
   auto warn = [&](size_t i) {
     if (unmarked(quiz, i)) return;
     findings.warn(static_cast<long>(i + 1), "antwort-ausserhalb",
@@ -584,18 +574,6 @@ void notedesign(const Quiz &quiz, const Question &question, std::vector<uint64_t
   }
 }
 
-void notealone(const Quiz &quiz, const std::vector<uint64_t> &always, uint64_t credited,
-               Findings &findings) {
-  for (size_t c = 0; c < quiz.classes.size() && c < always.size(); ++c) {
-    if (!(credited >> c & 1) || always[c] == 0) continue;
-    findings.note(1, quiz.classes[c].column, "klasse-nie-allein",
-                  "die Klasse " + quoted(quiz.classes[c].kept) +
-                      " kann nie allein vorne stehen: jede Antwort, die ihr einen Punkt bringt, "
-                      "bringt auch der Klasse " +
-                      quoted(quiz.classes[firstclass(always[c])].kept) + " einen Punkt");
-  }
-}
-
 // ---------------------------------------------------------------------------------------------
 // The notes: what each class can reach.
 
@@ -606,14 +584,11 @@ void notereach(const Quiz &quiz, Findings &findings) {
   std::vector<int> questions(classes, 0);
   std::vector<long> most(classes, 0);
   std::vector<long> best(classes), points(classes);
-  std::vector<bool> takesCounter(classes);
-  for (size_t c = 0; c < classes; ++c)
-    takesCounter[c] = isprefix(quiz.classes[c].kept, kCounterRow);
   for (const Question &question : quiz.questions) {
     std::fill(best.begin(), best.end(), 0);
     for (const Answer &answer : question.slots) {
       if (answer.line == 0) continue;
-      for (size_t c = 0; c < classes; ++c) points[c] = takesCounter[c] ? 1 : 0;
+      for (size_t c = 0; c < classes; ++c) points[c] = quiz.classes[c].counter ? 1 : 0;
       for (uint64_t mask : answer.takers) {
         for (; mask != 0; mask &= mask - 1) ++points[firstclass(mask)];
       }
@@ -672,12 +647,6 @@ void Rules::silencer(long line, const std::string &ids, bool wholeFile) {
   }
 }
 
-void Rules::nearsilencer(long line) {
-  findings_.note(line, 0, "abschalten-form",
-                 "der Kommentar sieht aus, als solle er Regeln abschalten, hat aber nicht die "
-                 "Form '# typwahl-check: aus ID,ID' und schaltet nichts ab");
-}
-
 void Rules::checkfile(const Quiz &quiz) {
   const bool classesBelow = checkline1(quiz, unknown_, names_, blankLed_, findings_);
   checkclassnames(quiz, classesBelow, findings_);
@@ -693,7 +662,14 @@ void Rules::notefile(const Quiz &quiz) {
        {"trenner-zeile-1", "titel-in-zeile-1", "gross-klein-zeile-1", "zeile-1-leer"}) {
     foldintoline1(findings_, cause, nothing);
   }
-  notealone(quiz, always_, credited_, findings_);
+  for (size_t c = 0; c < quiz.classes.size() && c < always_.size(); ++c) {
+    if (!(credited_ >> c & 1) || always_[c] == 0) continue;
+    findings_.note(1, quiz.classes[c].column, "klasse-nie-allein",
+                   "die Klasse " + quoted(quiz.classes[c].kept) +
+                       " kann nie allein vorne stehen: jede Antwort, die ihr einen Punkt bringt, "
+                       "bringt auch der Klasse " +
+                       quoted(quiz.classes[firstclass(always_[c])].kept) + " einen Punkt");
+  }
   notereach(quiz, findings_);
 }
 

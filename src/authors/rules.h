@@ -15,14 +15,12 @@ namespace authors {
 // The names under the answers kept to compare with the lines above the first question.
 constexpr size_t kNamesKept = 64;
 
-// Listens to the reading: silencers and question lines go to the findings, each question read
-// is checked at once, and what the checks of the whole file need of it is gathered.
+// Listens to the reading: silencers go to the findings, each question read is checked at once,
+// and what the checks of the whole file need of it is gathered.
 class Rules : public QuizListener {
  public:
   explicit Rules(Findings &findings) : findings_(findings) {}
-  void questionline(long line) override { findings_.questionseen(line); }
   void silencer(long line, const std::string &ids, bool wholeFile) override;
-  void nearsilencer(long line) override;
   void question(const Quiz &quiz, const Question &question) override;
 
   // The warnings about the whole file, once it is read.
