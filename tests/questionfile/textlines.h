@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/text.h"
 #include "src/questionfile/linereader.h"
 #include "src/questionfile/linerules.h"
 #include "src/questionfile/questionfile.h"
@@ -84,34 +85,9 @@ inline std::vector<Line> readAll(Reader &reader) {
   }
 }
 
-// Whether the bytes up to the first Ctrl-Z are valid UTF-8 with a character beyond ASCII,
-// worked out from the definition (no overlong forms, no surrogates, nothing past U+10FFFF),
-// apart from the program's decoder on purpose.
-inline bool isUtf8ByDefinition(std::string bytes) {
-  bytes = bytes.substr(0, bytes.find('\x1a'));
-  bool beyond = false;
-  for (size_t i = 0; i < bytes.size();) {
-    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
-    const int extra = lead < 0x80   ? 0
-                      : lead < 0xC0 ? -1
-                      : lead < 0xE0 ? 1
-                      : lead < 0xF0 ? 2
-                      : lead < 0xF8 ? 3
-                                    : -1;
-    if (extra < 0 || i + extra >= bytes.size() + (extra == 0 ? 1 : 0)) return false;
-    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    const char32_t least[] = {0, 0x80, 0x800, 0x10000};
-    if (c < least[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
-    beyond = beyond || extra > 0;
-    i += extra + 1;
-  }
-  return beyond;
-}
+// Whether the bytes are UTF-8 by its definition: the fuzzers' model, written apart from the
+// program's decoder.
+using fuzzinput::isUtf8ByDefinition;
 
 // The text of `bytes` read from their start (`start`) or from a line within: up to a Ctrl-Z, a
 // byte-order mark dropped at the file's start, in UTF-8 each character's CP437 byte and one '¿'
