@@ -4,7 +4,6 @@
 // end of the process.
 #include "src/quiz/failure.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,21 +51,12 @@ std::string named(const char *before, const char *name, const char *after, bool 
 }
 
 // For standard error: the folder that was searched and the reason, which the screen's message
-// leaves out, in the locale's encoding. The file is looked at again, for an open that found a
-// folder or a pipe did not fail and left no reason behind.
-std::string explainopenfailure(const char *name, int error) {
-  struct stat status;
-  const char *reason = nullptr;
-  bool folderitself = false;
-  if (stat(name, &status) != 0) {
-    reason = console::reasonOf(errno);
-  } else if (S_ISDIR(status.st_mode)) {
-    folderitself = true;
-  } else if (!S_ISREG(status.st_mode)) {
-    reason = kNotAPlainFile;
-  } else {
-    reason = console::reasonOf(error != 0 ? error : EIO);
-  }
+// leaves out, in the locale's encoding, as the reader's opening found them.
+std::string explainopenfailure(const char *name, const Treadresult &failure) {
+  const bool folderitself = failure.what == kFolder;
+  const char *reason = failure.what == kNotPlain
+                           ? kNotAPlainFile
+                           : console::reasonOf(failure.error != 0 ? failure.error : EIO);
   // The folder without its last slash (the root keeps it), made absolute, and the file in it;
   // a name that ends in a slash names no file in a folder, and is said whole.
   const char *slash = std::strrchr(name, '/');
@@ -125,7 +115,7 @@ void outofmemory() {
 
 void endrun(const char *name, const Treadresult &failure, bool opening) {
   if (opening && failure.what != kChanged) {
-    console::explain(explainopenfailure(name, failure.error).c_str());
+    console::explain(explainopenfailure(name, failure).c_str());
   }
   console::clear();
   console::put(failuremessage(name, failure).c_str());
