@@ -49,7 +49,7 @@ wchar_t showable(char32_t glyph) {
   std::mbstate_t state = {};
   const size_t length = std::wcrtomb(bytes, wide, &state);
   if (length == static_cast<size_t>(-1)) return L'?';
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0 && isEightBitControl(bytes, length)) {
+  if (!writesUtf8(nl_langinfo(CODESET)) && isEightBitControl(bytes, length)) {
     return L'?';
   }
   return wcwidth(wide) == 1 ? wide : L'?';
